@@ -1,0 +1,30 @@
+#include "console/console.h"
+
+namespace console {
+
+Console::Console(platform::Platform& p) : platform(p), music(*this) {
+  screen.setBellHook([this] { bell(); });
+}
+
+std::size_t Console::wait(std::optional<platform::Nanos> deadline) {
+  present();
+  auto keys = platform.keyboard.waitForKeys(deadline);
+  typeAhead.insert(typeAhead.end(), keys.begin(), keys.end());
+  return keys.size();
+}
+
+std::size_t Console::collectPendingKeys() {
+  auto keys = platform.keyboard.waitForKeys(now());
+  typeAhead.insert(typeAhead.end(), keys.begin(), keys.end());
+  return keys.size();
+}
+
+void Console::present() { platform.display.present(screen.cells(), screen.cursorView()); }
+
+void Console::bell() {
+  music.waitUntilIdle();
+  present();
+  platform.display.bell();
+}
+
+}  // namespace console

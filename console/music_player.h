@@ -1,0 +1,32 @@
+// Music strings: the notation parsed into timed tone entries, the 38-entry
+// note queue, and the foreground and background modes. The queue's state at
+// any moment follows from when playback started and how long each entry
+// lasts, read off the monotonic clock; the tone output only renders it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace console {
+
+class Console;
+
+class MusicPlayer {
+ public:
+  explicit MusicPlayer(Console& console);
+  // Parses and queues the whole string, starts playback, and in foreground
+  // mode waits until the music has (nearly) played. Faults raise error 5.
+  void playMusic(std::string_view music);
+  bool isPlaying();
+  // Sleeps until the last queued entry has run out (used by the bell).
+  void waitUntilIdle();
+  // Tone off, queue dropped (shutdown).
+  void stop();
+
+ private:
+  Console& console_;
+};
+
+}  // namespace console

@@ -1,0 +1,78 @@
+// The 80x25 colour text screen: cells, cursor, colours and the print region
+// in which printed text scrolls. Pure logic; the Console presents it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace console {
+
+class TextScreen {
+ public:
+  TextScreen();
+
+  void clearScreen();
+  void clearRegionAndBottomRow();
+  void clearRegion();
+  void setForeground(int colour);
+  void moveCursor(int row, int column);
+  void setPrintRegion(int top, int bottom);
+  void setPrintRegionWholeScreen();
+  // Prints by the item rule: an item that does not fit in the rest of the row
+  // starts on the next one, unless the cursor is already in column 1.
+  void printText(std::string_view text, bool endLine);
+  void printInteger(std::int16_t value, bool endLine);
+  static std::string repeatChar(int count, std::string_view text);
+  // Waits for music through the bell hook, then rings the bell.
+  void beep();
+  void loadScreenImage(const std::string& fileName);
+
+  // The two primitive steps every print is made of, used by the line editor.
+  void lineEnd();
+  void putChar(std::uint8_t ch);
+  // Places the cursor without validation (rows 1-25, columns 1-81).
+  void placeCursor(int row, int column);
+  // Plain console output for the error report: CR, LF and characters at the
+  // cursor, scrolling the whole screen at the bottom row.
+  void writeConsole(std::string_view text);
+
+  void setCursorShown(bool visible, bool insertShape);
+  void setBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  int regionTop() const { return top_; }
+  int regionBottom() const { return bottom_; }
+  std::uint8_t attribute() const { return attribute_; }
+  const platform::Cells& cells() const { return cells_; }
+  platform::Cell cell(int row, int column) const;
+  // The characters of a row with trailing blanks removed.
+  std::string rowText(int row) const;
+  platform::CursorView cursorView() const;
+
+  static std::string formatInteger(std::int16_t value);
+
+ private:
+  platform::Cell& at(int row, int column) { return cells_[(row - 1) * platform::kColumns + column - 1]; }
+  void blankRows(int first, int last);
+  void scrollUp(int top, int bottom);
+  void printItem(std::string_view text);
+
+  platform::Cells cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  int top_ = 1;
+  int bottom_ = 24;
+  int foreground_ = 7;
+  int background_ = 0;
+  std::uint8_t attribute_ = 7;
+  bool cursorVisible_ = false;
+  bool insertShape_ = false;
+  std::function<void()> bellHook_;
+};
+
+}  // namespace console

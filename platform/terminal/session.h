@@ -1,0 +1,22 @@
+// The real backend: the controlling terminal (/dev/tty) in raw mode, the
+// system clocks and the sound device. Opening it takes over the terminal;
+// every way out of the program gives it back exactly as it was found.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::terminal {
+
+class Session {
+ public:
+  virtual ~Session() = default;
+  virtual Platform platform() = 0;
+};
+
+// Null when there is no terminal; why is then in error.
+std::unique_ptr<Session> openSession(std::string& error);
+
+}  // namespace platform::terminal

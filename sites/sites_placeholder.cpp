@@ -1,0 +1,1 @@
+// The site frame and the five sites.
