@@ -1,1 +1,0 @@
-// The site frame and the five sites.
