@@ -144,9 +144,9 @@ struct VTermCallbacks {
   }
   static int bell(void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
-    std::vector<std::string> rows;
-    for (int row = 1; row <= self->rows_; ++row) rows.push_back(self->rowText(row));
-    self->screensAtBells_.push_back(std::move(rows));
+    PtyTerminal::Bell rung{Clock::now(), {}};
+    for (int row = 1; row <= self->rows_; ++row) rung.rows.push_back(self->rowText(row));
+    self->bells_.push_back(std::move(rung));
     return 1;
   }
   static int pushLine(int, const VTermScreenCell*, void* user) {
@@ -262,6 +262,12 @@ bool PtyTerminal::screenContains(std::string_view utf8Text) const {
     if (text(row, 1, columns_).find(utf8Text) != std::string::npos) return true;
   }
   return false;
+}
+
+std::string PtyTerminal::joinedText() const {
+  std::string out;
+  for (int row = 1; row <= rows_; ++row) out += text(row, 1, columns_);
+  return out;
 }
 
 TerminalCursor PtyTerminal::cursor() const {

@@ -80,13 +80,19 @@ class PtyTerminal {
   // The whole row, trailing blanks removed.
   std::string rowText(int row) const;
   bool screenContains(std::string_view utf8) const;
+  // All rows one after the other, blanks included: text that wrapped reads whole.
+  std::string joinedText() const;
   TerminalCursor cursor() const;
   // The whole screen with row numbers, the cursor and the bells, for failures.
   std::string dump() const;
 
-  // Bells rung so far, and the screen's rows as they stood when each rang.
-  int bells() const { return static_cast<int>(screensAtBells_.size()); }
-  const std::vector<std::vector<std::string>>& screensAtBells() const { return screensAtBells_; }
+  // A bell as it arrived: when, and the rows of the screen at that moment.
+  struct Bell {
+    std::chrono::steady_clock::time_point at;
+    std::vector<std::string> rows;
+  };
+  int bells() const { return static_cast<int>(bells_.size()); }
+  const std::vector<Bell>& bellLog() const { return bells_; }
   // Whether the program ever switched to the alternate screen.
   bool usedAlternateScreen() const { return usedAlternateScreen_; }
   // Rows pushed off the top of the screen by scrolling.
@@ -139,7 +145,7 @@ class PtyTerminal {
   bool cursorVisible_ = true;
   bool usedAlternateScreen_ = false;
   int rowsScrolledOff_ = 0;
-  std::vector<std::vector<std::string>> screensAtBells_;
+  std::vector<Bell> bells_;
   std::string output_;
 };
 

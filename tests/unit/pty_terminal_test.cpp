@@ -42,8 +42,8 @@ TEST(PtyTerminal, CountsBellsWithTheScreenAsItStoodAndGivesTheExitStatus) {
   EXPECT_TRUE(status->exited());
   EXPECT_EQ(status->code(), 3);
   ASSERT_EQ(term.bells(), 2);
-  EXPECT_EQ(term.screensAtBells()[0][0], "one");
-  EXPECT_EQ(term.screensAtBells()[1][0], "two");
+  EXPECT_EQ(term.bellLog()[0].rows[0], "one");
+  EXPECT_EQ(term.bellLog()[1].rows[0], "two");
 }
 
 TEST(PtyTerminal, SendsKeysAndPassesSizeChanges) {
