@@ -100,6 +100,10 @@ Nanos NoteQueue::idleAt(Nanos now) {
 Nanos NoteQueue::foregroundDoneAt(Nanos now) {
   std::size_t notesAfter = notesWaiting(now);
   if (!runStart_) return now;
+  // At the very instant a run starts, the tick has not yet taken the first
+  // entry off the queue: it still counts as waiting and no ticks are left,
+  // which is why a foreground tune of one note returns at once.
+  if (now == *runStart_ && notesAfter + (entries_.front().entry.note ? 1 : 0) <= 1) return now;
   for (std::size_t i = 0;; ++i) {
     if (i > 0 && entries_[i].entry.note) --notesAfter;
     if (notesAfter <= 1) return std::max(now, atTick(entries_[i].endTick() - 1));

@@ -62,7 +62,7 @@ class NoteQueue {
   Nanos idleAt(Nanos now);
   // When (notes waiting | ticks left) first drops below 2: the last tick of
   // the first entry after which at most one note entry remains; now when it
-  // already has.
+  // already has, or when the run starts now with at most one note entry.
   Nanos foregroundDoneAt(Nanos now);
 
  private:
