@@ -141,6 +141,8 @@ void writeSaveFile(const GameState& state, const std::string& path, WriteBytes w
   }
   const std::string record = formatSaveRecord(state);
   TemporaryFile temporary(path);
+  // The new file keeps the permissions the player gave the old one.
+  if (::fchmod(temporary.fd(), info.st_mode & 0777) != 0) temporary.fail(errno);
   if (int err = write(temporary.fd(), record)) temporary.fail(err);
   temporary.flushAndClose();
   temporary.renameOverSave();

@@ -207,6 +207,15 @@ TEST_F(SaveFileTest, SavingTwiceLeavesOnlyTheSecondRecord) {
   EXPECT_EQ(folder.names(), std::vector<std::string>{game::kSaveFileName});
 }
 
+TEST_F(SaveFileTest, SavingKeepsThePermissionsOfTheOldFile) {
+  game::ensureSaveFileExists();
+  ASSERT_EQ(::chmod(game::kSaveFileName, 0604), 0);
+  game::writeSaveFile(newGame());
+  struct stat info {};
+  ASSERT_EQ(::stat(game::kSaveFileName, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+}
+
 TEST_F(SaveFileTest, ReadsFieldsSpreadOverManyBlocksOfTheFile) {
   const std::string longText(3000, 'x');
   writeBytes(game::kSaveFileName, std::string(700, ' ') + "\"" + longText + "\"" +
