@@ -55,7 +55,7 @@ TEST_F(SaveScreensTest, SaveWritesTheRecordThenSaysSoBeepsAndShowsTheNewPrompt) 
   EXPECT_EQ(harness.row(8), "");
   EXPECT_EQ(harness.device.bellTimes.size(), 1u);
   EXPECT_EQ(harness.text(3, 11, 12), "Dail Up Menu");
-  EXPECT_EQ(harness.text(4, 8, 4), "-5 ");
+  EXPECT_EQ(harness.text(4, 8, 3), "-5 ");
   EXPECT_EQ(harness.row(24), "Press any key to return to Dail Up menu");
   // The key that ended the wait stays queued for the menu's prompt.
   ASSERT_EQ(harness.console.typeAhead.size(), 1u);
@@ -103,7 +103,9 @@ TEST_F(SaveScreensTest, AFailedSaveShowsNoMessageAndKeepsTheOldSave) {
   harness.run([&] { game::saveScreen(harness.game); });
   ASSERT_EQ(harness.device.reportLines.size(), 1u);
   EXPECT_TRUE(harness.device.reportLines[0].starts_with("Path/File access error in module "));
-  EXPECT_EQ(harness.row(7), "");
+  for (int row = 1; row <= platform::kRows; ++row) {
+    EXPECT_EQ(harness.row(row).find("saved"), std::string::npos) << harness.dump();
+  }
   EXPECT_TRUE(harness.device.bellTimes.empty());
   std::filesystem::permissions(game::kSaveFileName, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
@@ -115,7 +117,7 @@ TEST_F(SaveScreensTest, RestoreShowsTheOldValuesUntilTheDialUpMenuRepaints) {
   harness.type("k");
 
   EXPECT_EQ(run(game::restoreScreen), Screen::DialUpMenu);
-  EXPECT_EQ(harness.row(3).substr(10), "Restore Saved Game");
+  EXPECT_EQ(harness.text(3, 11, 42), "Restore Saved Game" + std::string(24, ' '));
   EXPECT_EQ(harness.text(3, 63, 18), std::string(18, ' '));
   EXPECT_EQ(harness.text(4, 8, 3), " 0 ");
   EXPECT_EQ(harness.row(24), "Press any to key to return to the Welcome Screen");
