@@ -39,8 +39,7 @@ TEST(RandomSource, SeedingTakesTheClockValuesUpperBytes) {
       {43200.0f, 0x58E500, 0.5505335},  // noon: 00 00 00 00 00 18 E5 40
   };
   for (const auto& c : cases) {
-    RandomSource random;
-    random.setSeed(0);
+    RandomSource random;  // the low byte starts at 0
     random.seedFromClock(c.clock);
     EXPECT_EQ(random.seed(), c.seed) << c.clock;
     EXPECT_NEAR(random.nextRandom(), c.next, 5e-8) << c.clock;
