@@ -92,8 +92,11 @@ struct Visit {
     return start == std::string::npos ? std::string{} : text.substr(start);
   }
   static std::string status(const platform::Cells& frame) { return textAt(frame, 24); }
+  static std::string computer(const platform::Cells& frame) { return textAt(frame, 3, 63, 18); }
+  static std::string scrambler(const platform::Cells& frame) { return textAt(frame, 4, 38, 15); }
+  static std::string modem(const platform::Cells& frame) { return textAt(frame, 4, 60, 21); }
   const platform::Cells& lastWait() const { return vp.framesAtWaits.back(); }
-  Rows rowsAt(const platform::Cells& frame, int first, int last) const {
+  static Rows rowsAt(const platform::Cells& frame, int first, int last) {
     Rows texts;
     for (int r = first; r <= last; ++r) texts.push_back(textAt(frame, r));
     return texts;
