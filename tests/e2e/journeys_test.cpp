@@ -100,7 +100,8 @@ TEST_F(Journey, WelcomeScreenShowsTheFrameThePanelAndThePrompt) {
   expectMenuLines(
       *term, 6,
       {"", "Select an option:", "", "  1) Start a new game", "  2) Restore a previously saved game",
-       "  3) Read Instructions", "  4) EXIT Vornakester game", "", kWelcomePrompt});
+       "  3) Read Instructions", "  4) EXIT Vornakester game", ""});
+  EXPECT_EQ(term->text(14, 1, 80), std::string(kWelcomePrompt) + std::string(65, ' '));
   EXPECT_EQ(term->rowText(15), "");
   EXPECT_EQ(term->bells(), 0);
 }
