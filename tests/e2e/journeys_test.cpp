@@ -130,11 +130,27 @@ TEST_F(Journey, WrongChoicesAreAskedAgainInPlaceWithTheOldEntryShowing) {
   ASSERT_TRUE(term->waitForText(3, 11, "Instructions"));
 }
 
-TEST_F(Journey, TheKeyThatEndsAWaitArrivesAtTheNextPrompt) {
+TEST_F(Journey, KeysTypedDuringTheIntroAndAtTheInstructionsArriveAtThePrompt) {
   auto term = startGame();
-  // The 3 that ends the intro's wait is the first character at the prompt.
-  ASSERT_TRUE(passIntro(*term, "3"));
-  ASSERT_TRUE(waitForPrompt(*term, 14, std::string(kWelcomePrompt) + "3"));
+  // A key typed while the title slides in neither cuts the intro short nor
+  // ends the wait on its picture: it waits in the queue for the first prompt.
+  ASSERT_TRUE(term->waitForScreenText("Vornakester!"));
+  term->send("3");
+  ASSERT_TRUE(term->waitFor("the intro's last frame", [&] {
+    return term->text(10, 19, 14) == " Vornakester! " && term->text(10, 60, 5) == "v0.1 ";
+  }));
+  Picture intro = picture("intro.b");
+  ASSERT_TRUE(
+      term->waitFor("the intro's picture", [&] { return bool(showsPicture(*term, intro)); }));
+  term->readFor(300ms);
+  ASSERT_TRUE(showsPicture(*term, intro)) << "the 3 typed before the picture ended its wait";
+  // Left ends the wait and is queued behind the 3: at the prompt it moves the
+  // cursor back onto the 3.
+  term->send(kLeft);
+  ASSERT_TRUE(term->waitFor("the 3 typed at the prompt and the cursor on it", [&] {
+    return term->rowText(14) == std::string(kWelcomePrompt) + "3" && term->cursor().row == 14 &&
+           term->cursor().column == 16 && term->cursor().visible;
+  }));
   term->send("\r");
   ASSERT_TRUE(term->waitForText(7, 1, "Overview:"));
   EXPECT_EQ(panelOf(*term), (Panel{"Instructions", "", "0", "", "",

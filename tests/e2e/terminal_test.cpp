@@ -52,8 +52,9 @@ TEST_F(Terminal, RestoringAnEmptySaveFileReportsTheErrorAndWaitsForAKey) {
     return false;
   }));
   EXPECT_EQ(term->rowText(reportRow + 1), "");
-  // The report starts on a new line below where the restore screen stopped.
-  EXPECT_GT(reportRow, 6);
+  // The restore screen's repaint left the cursor at row 6, column 1; the
+  // report starts on the next line.
+  EXPECT_EQ(reportRow, 7);
   expectKeyEndsTheProgram(*term);
 }
 
