@@ -89,7 +89,7 @@ TEST(Shutdown, ErrorReportStartsOnANewLineThenPromptsForAKey) {
   EXPECT_EQ(run.row(13), kPrompt);
   EXPECT_EQ(run.console.screen.row(), 14);
   EXPECT_EQ(run.console.screen.column(), 1);
-  EXPECT_TRUE(run.machine.reportLines.empty());
+  EXPECT_EQ(run.machine.reportLines, std::vector<std::string>{line});
   EXPECT_EQ(run.machine.lastFrame, run.console.screen.cells());
 }
 
@@ -148,7 +148,7 @@ TEST(Shutdown, BreakWritesAtTheCursorEmptiesTheQueueThenPrompts) {
   });
   EXPECT_EQ(run.row(10), "abc*Break*");
   EXPECT_EQ(run.row(11), kPrompt);
-  EXPECT_TRUE(run.machine.reportLines.empty());
+  EXPECT_EQ(run.machine.reportLines, std::vector<std::string>{"*Break*"});
 }
 
 TEST(Shutdown, RedirectedBreakEmptiesTheQueueWithoutPrompting) {
