@@ -30,13 +30,13 @@ void drawTitleFrame(console::TextScreen& screen) {
   screen.setForeground(kTextColour);
 }
 
-// Every field is blanked before it is printed, so a shorter value leaves no
+// All fields are blanked before any is printed, so a shorter value leaves no
 // trace of a longer one. The region spans the whole screen meanwhile, so the
 // cursor may visit rows 3, 4 and 24; the line ends move it down and never
 // scroll, and row 25 is reached but never written.
 void repaintStatusPanel(Game& game) {
   using console::TextScreen;
-  console::TextScreen& screen = game.screen();
+  TextScreen& screen = game.screen();
   const GameState& state = game.state;
   auto blank = [&screen](int row, int column, int width) {
     screen.moveCursor(row, column);

@@ -21,8 +21,7 @@ const Rows kStoreMenu{"Connected to Joe's Computer Store",
                       "",
                       "  4) Hack this place",
                       "  5) Hang up",
-                      "",
-                      "Choice (1-5):"};
+                      ""};
 
 using ComputerStoreTest = SiteTest;
 
@@ -50,7 +49,10 @@ TEST_F(ComputerStoreTest, SectionsReturnToTheStoreMenuWithoutANewCharge) {
     EXPECT_EQ(money(frames[menu]), "249");
     EXPECT_EQ(vp.cursorsAtWaits[menu].row, 15);
   }
-  EXPECT_EQ(rowsAt(frames[1], 6, 15), kStoreMenu);
+  EXPECT_EQ(rowsAt(frames[0], 6, 14), kStoreMenu);
+  EXPECT_EQ(textAt(frames[0], 15), "Choice (1-5):");
+  // Asked again at the same place; the old answer stays until typed over.
+  EXPECT_EQ(textAt(frames[1], 15), "Choice (1-5):  0");
   // The digit that ended the wait shows after the prompt, the cursor after it.
   EXPECT_EQ(textAt(frames[4], 15), "Choice (1-5):  2");
   EXPECT_EQ(vp.cursorsAtWaits[4].column, 17);
@@ -105,7 +107,7 @@ TEST(ComputerStoreSection, LayoutAndBackToMainMenu) {
     EXPECT_EQ(Visit::status(keyWait), "Press any key to return to Main Menu");
     EXPECT_EQ(visit.vp.statusAtBells,
               (Rows{"Press any key to return to Main Menu", "Choose a number and press <ENTER>"}));
-    EXPECT_EQ(Visit::rowsAt(frames[4], 6, 15), kStoreMenu);
+    EXPECT_EQ(Visit::rowsAt(frames[4], 6, 14), kStoreMenu);
   }
 }
 

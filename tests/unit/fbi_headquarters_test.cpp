@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "sites/sites.h"
+#include "tests/support/game_harness.h"
 #include "tests/unit/site_fixture.h"
 
 namespace {
@@ -17,35 +15,6 @@ using site_testing::Visit;
 
 const std::string kConnected = "Connected to FBI Headquarters";
 const std::string kDisconnected = "Disconnected from FBI Headquarters";
-
-// Runs the test in a fresh folder that holds a "kudos.b" of its own.
-class InFolderWithKudos {
- public:
-  InFolderWithKudos() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fbi-test-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
-    std::ofstream file("kudos.b", std::ios::binary);
-    const unsigned char header[] = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0xA0, 0x0F};
-    file.write(reinterpret_cast<const char*>(header), sizeof header);
-    for (std::size_t k = 0; k < image.size(); ++k) {
-      image[k] = {static_cast<std::uint8_t>('A' + k % 26), static_cast<std::uint8_t>(0x10 + k % 7)};
-      file.put(static_cast<char>(image[k].ch));
-      file.put(static_cast<char>(image[k].attr));
-    }
-  }
-  ~InFolderWithKudos() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
-
-  platform::Cells image{};
-
- private:
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
-};
 
 TEST(FbiEntry, OnlyACableModemGetsThrough) {
   const struct {
@@ -123,7 +92,10 @@ TEST(FbiHack, WrongPasswordMissesAndTheCallerMayTryAgain) {
 }
 
 TEST(FbiHack, RightPasswordInAnyCaseWinsAndShowsKudos) {
-  InFolderWithKudos folder;
+  testing_support::TempWorkDir folder;
+  testing_support::writeScreenImage("kudos.b", 'K', 0x1E);
+  platform::Cells kudos;
+  kudos.fill({'K', 0x1E});
   for (const char* answer : {"pinecod7", "PINECOD7", "PineCod7"}) {
     SCOPED_TRACE(answer);
     Visit visit;
@@ -142,7 +114,7 @@ TEST(FbiHack, RightPasswordInAnyCaseWinsAndShowsKudos) {
     EXPECT_EQ(Visit::status(keyWait), "Press any key to continue");
     // The win beeps before its repaint.
     EXPECT_EQ(visit.vp.statusAtBells, (Rows{"Choose a number and press enter"}));
-    EXPECT_TRUE(visit.console.screen.cells() == folder.image) << "the screen is not the picture";
+    EXPECT_TRUE(visit.console.screen.cells() == kudos) << "the screen is not the picture";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sites/sites.h"
+#include "tests/support/game_harness.h"
 #include "tests/unit/site_fixture.h"
 
 namespace {
@@ -181,6 +182,25 @@ TEST_F(GrammarSchoolTest, DeclinedBailAndRejectedGuessAskAgain) {
             (Rows{"Do you want to bail? (Y/N)n", "", "Hack the code (1-100):102",
                   "Hey Hacker!  A number from 1 to 100!", "", "You have only one try left.",
                   "Do you want to bail? (Y/N)Y", "", "", std::string(kDisconnected), ""}));
+}
+
+// The whole road from the dial-up menu and back, in the game's own flow.
+TEST(GrammarSchoolJourney, NewGameDialsTheSchoolAndEarnsFifteen) {
+  testing_support::GameHarness h;
+  h.setNewGame();
+  console::RandomSource copy = h.console.random;
+  const std::int16_t code = console::roundToInt16(copy.nextRandom() * 100.0 + 1);
+  h.type("1\r");
+  h.type("1\r");
+  h.type(std::to_string(code) + "\r");
+  h.type("4");  // ends the leave sequence's wait and is typed at the menu
+  EXPECT_EQ(h.runFrom(Screen::DialUpMenu), testing_support::RunEnd::ScriptRanOut);
+
+  EXPECT_EQ(h.visited,
+            (std::vector{Screen::DialUpMenu, Screen::GrammarSchool, Screen::DialUpMenu}));
+  EXPECT_EQ(h.game.state.money, 264);
+  EXPECT_EQ(h.text(4, 8, 5), " 264 ");
+  EXPECT_EQ(h.row(18), "Choice (1-7):  4");
 }
 
 }  // namespace

@@ -13,10 +13,13 @@ using testing_support::HarnessOptions;
 using testing_support::kSecond;
 using testing_support::RunEnd;
 
+// A shaded block, which no text of the game uses.
+constexpr std::uint8_t kIntroGlyph = 0xB1;
+
 // The pictures the program loads, in its current folder.
 struct ProgramFolder {
   ProgramFolder() {
-    testing_support::writeScreenImage("intro.b", 'I', 0x2A);
+    testing_support::writeScreenImage("intro.b", kIntroGlyph, 0x2A);
     testing_support::writeScreenImage("die.b", 'D', 0x1F);
   }
   testing_support::TempWorkDir dir;
@@ -69,7 +72,7 @@ TEST(StartUp, ReachesTheWelcomeScreenOnTheFrame) {
   EXPECT_EQ(h.row(14), "Choice (1-4):  12");
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_NE(h.cell(row, column).ch, 'I') << "row " << row << " column " << column;
+      ASSERT_NE(h.cell(row, column).ch, kIntroGlyph) << "row " << row << " column " << column;
     }
   }
 
