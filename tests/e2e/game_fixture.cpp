@@ -1,9 +1,7 @@
 #include "tests/e2e/game_fixture.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,14 +10,6 @@
 namespace testing_support {
 
 namespace {
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string trimmed(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
@@ -34,7 +24,7 @@ int ansiOfPc(int pc) {
   return (pc & 8) + kAnsi[pc & 7];
 }
 
-Picture::Picture(const std::filesystem::path& file) : data_(slurp(file)) {
+Picture::Picture(const std::filesystem::path& file) : data_(readBytes(file.string())) {
   if (data_.size() != 4007) throw std::runtime_error(file.string() + " is not a 4007-byte picture");
 }
 
@@ -94,7 +84,7 @@ void PrintTo(const Panel& panel, std::ostream* out) {
 }
 
 double cpuSeconds(pid_t pid) {
-  std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = readBytes("/proc/" + std::to_string(pid) + "/stat");
   // The fields after the command name, which is in parentheses: the state is
   // field 3, utime field 14 and stime field 15.
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));
@@ -109,25 +99,19 @@ double cpuSeconds(pid_t pid) {
 }
 
 GameTest::GameTest() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "vornakester-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  folder_ = pattern;
   for (const char* name : {"intro.b", "die.b", "kudos.b"}) {
     std::filesystem::path source = std::filesystem::path(VORNAKESTER_PICTURES) / name;
     if (!std::filesystem::exists(source)) {
       throw std::runtime_error(source.string() + " is missing: build the pictures target");
     }
-    std::filesystem::copy_file(source, folder_ / name);
+    std::filesystem::copy_file(source, file(name));
   }
 }
-
-GameTest::~GameTest() { std::filesystem::remove_all(folder_); }
 
 PtyOptions GameTest::gameOptions() const {
   PtyOptions options;
   options.command = {VORNAKESTER_BINARY};
-  options.directory = folder_.string();
+  options.directory = folder_.path().string();
   options.fakeStart = "2026-01-01 12:00:00";
   return options;
 }
@@ -151,12 +135,5 @@ std::unique_ptr<PtyTerminal> GameTest::startGame(PtyOptions options) {
   if (auto passed = passIntro(term, kLeft); !passed) return passed;
   return waitForPrompt(term, 14, "Choice (1-4):  ");
 }
-
-void GameTest::writeFile(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string GameTest::readFile(std::string_view name) const { return slurp(file(name)); }
 
 }  // namespace testing_support

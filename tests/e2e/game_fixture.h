@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace testing_support {
 
@@ -64,7 +65,6 @@ double cpuSeconds(pid_t pid);
 class GameTest : public ::testing::Test {
  protected:
   GameTest();
-  ~GameTest() override;
 
   // The game in the folder, 80x25, the wall clock starting at noon.
   PtyOptions gameOptions() const;
@@ -77,12 +77,14 @@ class GameTest : public ::testing::Test {
   // wait because it types nothing at the prompt.
   ::testing::AssertionResult reachWelcome(PtyTerminal& term);
 
-  std::filesystem::path file(std::string_view name) const { return folder_ / name; }
-  void writeFile(std::string_view name, std::string_view bytes) const;
-  std::string readFile(std::string_view name) const;
+  std::filesystem::path file(std::string_view name) const { return folder_.path() / name; }
+  void writeFile(std::string_view name, const std::string& bytes) const {
+    writeBytes(file(name).string(), bytes);
+  }
+  std::string readFile(std::string_view name) const { return readBytes(file(name).string()); }
   Picture picture(std::string_view name) const { return Picture(file(name)); }
 
-  std::filesystem::path folder_;
+  TempFolder folder_;
 };
 
 inline constexpr std::string_view kLeft = "\x1b[D";

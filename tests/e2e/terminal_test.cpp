@@ -140,7 +140,7 @@ TEST_F(Terminal, ASmallTerminalIsWaitedForWithKeysKeptAndRedrawnWhenItFits) {
 }
 
 TEST_F(Terminal, WithNoTerminalAtAllOneLineGoesToStandardErrorAndTheStatusIsOne) {
-  auto run = runWithoutTerminal({VORNAKESTER_BINARY}, folder_.string());
+  auto run = runWithoutTerminal({VORNAKESTER_BINARY}, folder_.path().string());
   ASSERT_TRUE(run.exit.has_value()) << "still running without a terminal";
   EXPECT_TRUE(run.exit->exited() && run.exit->code() == 1) << run.exit->describe();
   EXPECT_EQ(run.standardOutput, "");

@@ -18,10 +18,11 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "tests/support/temp_folder.h"
 
 namespace testing_support {
 
@@ -95,13 +96,6 @@ int readStatus(pid_t pid) {
     if (errno != EINTR) fail("waitpid");
   }
   return status;
-}
-
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -469,8 +463,8 @@ DetachedRun runWithoutTerminal(const std::vector<std::string>& command,
   int status = readStatus(pid);
   close(pidfd);
   if (ready > 0) run.exit = ExitStatus{status};
-  run.standardOutput = readWholeFile(outPath);
-  run.standardError = readWholeFile(errPath);
+  run.standardOutput = readBytes(outPath);
+  run.standardError = readBytes(errPath);
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return run;
