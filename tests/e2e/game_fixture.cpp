@@ -83,6 +83,13 @@ void PrintTo(const Panel& panel, std::ostream* out) {
       timeout);
 }
 
+::testing::AssertionResult modesRestored(const PtyTerminal& term) {
+  if (sameModes(term.modesAtStart(), term.modesNow())) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the terminal's modes changed\nbefore: " << describeModes(term.modesAtStart())
+         << "\nafter:  " << describeModes(term.modesNow());
+}
+
 double cpuSeconds(pid_t pid) {
   std::string stat = readBytes("/proc/" + std::to_string(pid) + "/stat");
   // The fields after the command name, which is in parentheses: the state is

@@ -59,6 +59,9 @@ void PrintTo(const Panel& panel, std::ostream* out);
 ::testing::AssertionResult waitForPrompt(PtyTerminal& term, int row, std::string_view prompt,
                                          std::chrono::milliseconds timeout = 10s);
 
+// Whether the terminal's modes are as they were when it was made.
+::testing::AssertionResult modesRestored(const PtyTerminal& term);
+
 // CPU time the process has used so far, user and system, in seconds.
 double cpuSeconds(pid_t pid);
 

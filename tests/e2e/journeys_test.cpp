@@ -46,7 +46,7 @@ void expectFrame(const PtyTerminal& term) {
   EXPECT_EQ(term.rowText(25), "");
 }
 
-void expectMenuLines(const PtyTerminal& term, int firstRow, std::vector<std::string> lines) {
+void expectRows(const PtyTerminal& term, int firstRow, std::vector<std::string> lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int row = firstRow + static_cast<int>(i);
     EXPECT_EQ(term.rowText(row), lines[i]) << "row " << row;
@@ -58,9 +58,7 @@ void expectCleanExit(PtyTerminal& term) {
   auto status = term.waitForExit();
   ASSERT_TRUE(status.has_value()) << term.dump();
   EXPECT_TRUE(status->exited() && status->code() == 0) << status->describe() << "\n" << term.dump();
-  EXPECT_TRUE(sameModes(term.modesAtStart(), term.modesNow()))
-      << "before: " << describeModes(term.modesAtStart())
-      << "\nafter:  " << describeModes(term.modesNow());
+  EXPECT_TRUE(modesRestored(term));
   EXPECT_FALSE(term.usedAlternateScreen());
 }
 
@@ -97,7 +95,7 @@ TEST_F(Journey, WelcomeScreenShowsTheFrameThePanelAndThePrompt) {
     EXPECT_EQ(term->cell(row, column).foreground, kLightGrey) << row << "," << column;
     EXPECT_EQ(term->cell(row, column).background, kBlack) << row << "," << column;
   }
-  expectMenuLines(
+  expectRows(
       *term, 6,
       {"", "Select an option:", "", "  1) Start a new game", "  2) Restore a previously saved game",
        "  3) Read Instructions", "  4) EXIT Vornakester game", ""});
@@ -155,7 +153,7 @@ TEST_F(Journey, KeysTypedDuringTheIntroAndAtTheInstructionsArriveAtThePrompt) {
   ASSERT_TRUE(term->waitForText(7, 1, "Overview:"));
   EXPECT_EQ(panelOf(*term), (Panel{"Instructions", "", "0", "", "",
                                    "Press any to key to return to the Welcome Screen"}));
-  expectMenuLines(
+  expectRows(
       *term, 6,
       {"", "Overview:", "", "     A friend at school asks you to hack into the school's computer",
        "to change their marks.  If you are successful in completing your first",
@@ -178,12 +176,12 @@ TEST_F(Journey, TheEndShowsTheTombstoneThenThePictureAndLeavesTheTerminalAsFound
   term->send("4\r");
   ASSERT_TRUE(term->waitForText(13, 1, "      █   R.I.P     █"));
   EXPECT_EQ(panelOf(*term), (Panel{"End Screen", "", "0", "", "", "Press any key to end"}));
-  expectMenuLines(*term, 8,
-                  {"         █████████", "        █         █", "       █           █",
-                   "      █             █", "      █             █", "      █   R.I.P     █",
-                   "      █             █", "      █    An       █", "      █  Unworthy   █",
-                   "      █  Opponent   █", "      █             █", "      █             █",
-                   "______█             █______________________________"});
+  expectRows(*term, 8,
+             {"         █████████", "        █         █", "       █           █",
+              "      █             █", "      █             █", "      █   R.I.P     █",
+              "      █             █", "      █    An       █", "      █  Unworthy   █",
+              "      █  Opponent   █", "      █             █", "      █             █",
+              "______█             █______________________________"});
   EXPECT_EQ(term->cell(8, 10).glyph, U'\u2588');
   EXPECT_EQ(term->cell(8, 10).foreground, kLightGrey);
 
@@ -252,11 +250,11 @@ TEST_F(Journey, ANewGameDialsTheSchoolAndHacksItByHalving) {
   ASSERT_TRUE(waitForPrompt(*term, 18, kMenuPrompt));
   EXPECT_EQ(panelOf(*term), (Panel{"Dail Up Menu", "486 Laptop", "250", "None", "9.6 Baud",
                                    "Choose a number and press <ENTER>"}));
-  expectMenuLines(*term, 7,
-                  {"Select an option:", "", "  1) Dial up Eleeto Grammar School",
-                   "  2) Dial up Warlock's Underground BBS", "  3) Dial up Bank",
-                   "  4) Dial up FBI Headquarters", "  5) Dial up Joe's Computer Store", "",
-                   "  6) Save game", "  7) Exit game"});
+  expectRows(*term, 7,
+             {"Select an option:", "", "  1) Dial up Eleeto Grammar School",
+              "  2) Dial up Warlock's Underground BBS", "  3) Dial up Bank",
+              "  4) Dial up FBI Headquarters", "  5) Dial up Joe's Computer Store", "",
+              "  6) Save game", "  7) Exit game"});
 
   auto dialled = std::chrono::steady_clock::now();
   term->send("1\r");
@@ -264,7 +262,7 @@ TEST_F(Journey, ANewGameDialsTheSchoolAndHacksItByHalving) {
   ASSERT_TRUE(waitForPrompt(*term, 12, kSitePrompt));
   EXPECT_EQ(panelOf(*term), (Panel{"Elleeto Grammar School", "486 Laptop", "249", "None",
                                    "9.6 Baud", "Choose a number and press <ENTER>"}));
-  expectMenuLines(
+  expectRows(
       *term, 6,
       {"Connected to Eleeto Grammar School", "", "  1) Hack student records", "", "  2) Hang up"});
 
@@ -276,11 +274,11 @@ TEST_F(Journey, ANewGameDialsTheSchoolAndHacksItByHalving) {
   ASSERT_GT(tries, 0);
 
   ASSERT_TRUE(term->waitForText(24, 1, "Press any key to return to Dail Up menu"));
-  expectMenuLines(*term, 6,
-                  {"Well done, you hacked it in  " + std::to_string(tries) + " tries!", "",
-                   "You continue to hack and change one of your friend's marks.",
-                   "Your friend is so pleased that he pays you 15 dollars!", "",
-                   "Disconnected from Eleeto Grammar School"});
+  expectRows(*term, 6,
+             {"Well done, you hacked it in  " + std::to_string(tries) + " tries!", "",
+              "You continue to hack and change one of your friend's marks.",
+              "Your friend is so pleased that he pays you 15 dollars!", "",
+              "Disconnected from Eleeto Grammar School"});
   EXPECT_EQ(panelOf(*term).money, "264");
   EXPECT_EQ(panelOf(*term).location, "Eleeto Grammar School - Student Records");
   // The leave sequence beeps before it repaints the panel with the reward.
@@ -318,17 +316,16 @@ TEST_F(Journey, ARestoredGameWithTheBestEquipmentWinsAtTheFbi) {
   ASSERT_TRUE(waitForPrompt(*term, 12, kSitePrompt));
   EXPECT_EQ(panelOf(*term), (Panel{"FBI Headquarters", "P166 Desktop", "4900", "Super", "Cable",
                                    "Choose a number and press enter"}));
-  expectMenuLines(*term, 6,
-                  {"Connected to FBI Headquarters", "", "  1) Hack around for the X-Files.", "",
-                   "  2) Hang up"});
+  expectRows(*term, 6,
+             {"Connected to FBI Headquarters", "", "  1) Hack around for the X-Files.", "",
+              "  2) Hang up"});
 
   term->send("1\r");
   ASSERT_TRUE(waitForPrompt(*term, 11, "Password: "));
-  expectMenuLines(
-      *term, 6,
-      {"You hack around and find a file which looks like the elusive X-Files.", "",
-       "You see the name `Agent Fox Mulder' on the file but find it is password",
-       "protected.  You must now depend upon your X-Files experience to guess it.", ""});
+  expectRows(*term, 6,
+             {"You hack around and find a file which looks like the elusive X-Files.", "",
+              "You see the name `Agent Fox Mulder' on the file but find it is password",
+              "protected.  You must now depend upon your X-Files experience to guess it.", ""});
   // The answer is compared in lower case.
   term->send("PineCod7\r");
   ASSERT_TRUE(term->waitForText(24, 1, "Press any key to continue"));

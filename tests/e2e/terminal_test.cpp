@@ -18,12 +18,6 @@ constexpr const char* kWelcomePrompt = "Choice (1-4):  ";
 const std::regex kEmptySaveReport(
     "Input past end of file in module VORNAKES at address [0-9A-F]{4}:[0-9A-F]{4}");
 
-void expectModesRestored(const PtyTerminal& term) {
-  EXPECT_TRUE(sameModes(term.modesAtStart(), term.modesNow()))
-      << "before: " << describeModes(term.modesAtStart())
-      << "\nafter:  " << describeModes(term.modesNow());
-}
-
 // The final key prompt waits for a key pressed after it, past a short pause:
 // the game is still there a while later, and one key then ends it with 0.
 void expectKeyEndsTheProgram(PtyTerminal& term) {
@@ -33,7 +27,7 @@ void expectKeyEndsTheProgram(PtyTerminal& term) {
   auto status = term.waitForExit();
   ASSERT_TRUE(status.has_value()) << term.dump();
   EXPECT_TRUE(status->exited() && status->code() == 0) << status->describe();
-  expectModesRestored(term);
+  EXPECT_TRUE(modesRestored(term));
 }
 
 TEST_F(Terminal, RestoringAnEmptySaveFileReportsTheErrorAndWaitsForAKey) {
@@ -73,7 +67,7 @@ TEST_F(Terminal, WithOutputRedirectedTheReportGoesToTheFileAndNoKeyIsAsked) {
   output.pop_back();
   EXPECT_TRUE(std::regex_match(output, kEmptySaveReport)) << output;
   EXPECT_FALSE(term->screenContains("Hit any key")) << term->dump();
-  expectModesRestored(*term);
+  EXPECT_TRUE(modesRestored(*term));
 }
 
 TEST_F(Terminal, CtrlCAtAPromptBreaksAfterTheEntryAndAsksForAKey) {
@@ -96,7 +90,7 @@ TEST_F(Terminal, TerminationSignalsRestoreTheModes) {
     auto status = term->waitForExit();
     ASSERT_TRUE(status.has_value()) << strsignal(sig) << "\n" << term->dump();
     EXPECT_TRUE(status->killedBy(sig)) << strsignal(sig) << ": " << status->describe();
-    expectModesRestored(*term);
+    EXPECT_TRUE(modesRestored(*term));
   }
 }
 

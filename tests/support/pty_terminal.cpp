@@ -60,7 +60,6 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
     asan += "verify_asan_link_order=0";
   }
   if (!asan.empty()) env.push_back("ASAN_OPTIONS=" + asan);
-  for (const auto& entry : options.environment) env.push_back(entry);
   return env;
 }
 
@@ -82,7 +81,7 @@ void resetSignals() {
 }
 
 [[noreturn]] void childFailed(const char* what) {
-  const char* reason = strerror(errno);
+  const char* reason = strerrorname_np(errno);
   [[maybe_unused]] auto a = write(2, what, strlen(what));
   [[maybe_unused]] auto b = write(2, ": ", 2);
   [[maybe_unused]] auto c = write(2, reason, strlen(reason));
@@ -97,8 +96,6 @@ int readStatus(pid_t pid) {
   }
   return status;
 }
-
-}  // namespace
 
 std::string utf8(char32_t c) {
   std::string out;
@@ -119,6 +116,8 @@ std::string utf8(char32_t c) {
   }
   return out;
 }
+
+}  // namespace
 
 bool ExitStatus::exited() const { return WIFEXITED(status); }
 int ExitStatus::code() const { return WEXITSTATUS(status); }
@@ -283,13 +282,15 @@ std::string PtyTerminal::dump() const {
 }
 
 void PtyTerminal::send(std::string_view bytes) {
+  auto deadline = Clock::now() + 10s;
   while (!bytes.empty()) {
     ssize_t n = write(master_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      // The child is not reading: wait until the terminal takes more input.
+      // The program is not reading: wait until the terminal takes more input.
+      if (Clock::now() > deadline) throw std::runtime_error("the program does not read its input");
       pollfd writable{master_, POLLOUT, 0};
-      poll(&writable, 1, 1000);
+      poll(&writable, 1, 100);
       continue;
     }
     if (n < 0) fail("write to the terminal");
@@ -312,7 +313,6 @@ void PtyTerminal::takeOutput() {
   for (;;) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
-      output_.append(buffer, static_cast<std::size_t>(n));
       vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
       continue;
     }
@@ -377,8 +377,7 @@ void PtyTerminal::pump(std::chrono::milliseconds timeout) {
       [&] { return screenContains(utf8Text); }, timeout);
 }
 
-std::size_t PtyTerminal::readFor(std::chrono::milliseconds duration) {
-  std::size_t before = output_.size();
+void PtyTerminal::readFor(std::chrono::milliseconds duration) {
   auto deadline = Clock::now() + duration;
   for (;;) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -386,7 +385,6 @@ std::size_t PtyTerminal::readFor(std::chrono::milliseconds duration) {
     pump(left);
   }
   takeOutput();
-  return output_.size() - before;
 }
 
 std::optional<ExitStatus> PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {

@@ -37,8 +37,6 @@ struct PtyOptions {
   std::optional<std::string> fakeStart;
   // Standard output goes to this file instead of the terminal.
   std::optional<std::string> stdoutPath;
-  // More NAME=value entries for the child's environment.
-  std::vector<std::string> environment;
 };
 
 struct TerminalCell {
@@ -72,8 +70,6 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   // Screen, 1-based rows and columns.
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
   TerminalCell cell(int row, int column) const;
   // The cells' glyphs as UTF-8, blanks included.
   std::string text(int row, int column, int length) const;
@@ -97,8 +93,6 @@ class PtyTerminal {
   bool usedAlternateScreen() const { return usedAlternateScreen_; }
   // Rows pushed off the top of the screen by scrolling.
   int rowsScrolledOff() const { return rowsScrolledOff_; }
-  // Every byte the program wrote, in order.
-  const std::string& output() const { return output_; }
 
   void send(std::string_view bytes);
   // Sets the pseudo-terminal's size; the kernel sends SIGWINCH to the child.
@@ -112,8 +106,8 @@ class PtyTerminal {
                                          std::chrono::milliseconds timeout = 10s);
   ::testing::AssertionResult waitForScreenText(std::string_view utf8,
                                                std::chrono::milliseconds timeout = 10s);
-  // Reads output for this long; returns how many bytes came.
-  std::size_t readFor(std::chrono::milliseconds duration);
+  // Reads output for this long: for checks that nothing happens meanwhile.
+  void readFor(std::chrono::milliseconds duration);
 
   pid_t pid() const { return pid_; }
   bool running() const { return !exitStatus_.has_value(); }
@@ -146,7 +140,6 @@ class PtyTerminal {
   bool usedAlternateScreen_ = false;
   int rowsScrolledOff_ = 0;
   std::vector<Bell> bells_;
-  std::string output_;
 };
 
 // The fields of two terminal mode sets that a program could leave changed.
@@ -163,8 +156,5 @@ struct DetachedRun {
 DetachedRun runWithoutTerminal(const std::vector<std::string>& command,
                                const std::string& directory,
                                std::chrono::milliseconds timeout = 10s);
-
-// UTF-8 of one code point.
-std::string utf8(char32_t codePoint);
 
 }  // namespace testing_support
