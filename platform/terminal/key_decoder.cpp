@@ -1,0 +1,280 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <cstdint>
+
+#include "platform/terminal/cp437.h"
+
+namespace platform::terminal {
+
+namespace {
+
+Key key(KeyKind kind) { return {kind, 0}; }
+
+struct Parsed {
+  enum Status { Complete, Incomplete } status = Complete;
+  std::size_t length = 0;
+  std::optional<Key> key;  // none: nothing to report
+};
+
+constexpr Parsed kIncomplete{Parsed::Incomplete, 0, std::nullopt};
+
+// Numeric parameters of a CSI or SS3 sequence; empty ones count as 1.
+// Private forms (starting with < = > ?) and bad ones give nothing.
+std::optional<std::vector<int>> parameters(std::string_view text) {
+  std::vector<int> values{0};
+  bool empty = true;
+  for (char c : text) {
+    if (c == ';') {
+      if (empty) values.back() = 1;
+      values.push_back(0);
+      empty = true;
+    } else if (c >= '0' && c <= '9') {
+      if (values.back() > 1000) return std::nullopt;
+      values.back() = values.back() * 10 + (c - '0');
+      empty = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (empty) values.back() = 1;
+  return values;
+}
+
+// xterm modifier parameters: 1 none, 5 Ctrl; others are keys the game does not use.
+constexpr int kNoModifier = 1;
+constexpr int kCtrl = 5;
+
+Key cursorKey(char final, int modifier) {
+  if (modifier == kNoModifier) {
+    switch (final) {
+      case 'A':
+        return key(KeyKind::Up);
+      case 'B':
+        return key(KeyKind::Down);
+      case 'C':
+        return key(KeyKind::Right);
+      case 'D':
+        return key(KeyKind::Left);
+      case 'H':
+        return key(KeyKind::Home);
+      case 'F':
+        return key(KeyKind::End);
+    }
+  } else if (modifier == kCtrl) {
+    switch (final) {
+      case 'C':
+        return key(KeyKind::CtrlRight);
+      case 'D':
+        return key(KeyKind::CtrlLeft);
+      case 'F':
+        return key(KeyKind::CtrlEnd);
+    }
+  }
+  return key(KeyKind::Other);
+}
+
+// CSI keys: xterm `ESC [ A`, `ESC [ 1 ; 5 D`; VT220 and Linux `ESC [ 1 ~` to
+// `ESC [ 4 ~`; rxvt `ESC [ 7 ~`, `ESC [ 8 ~` and its Ctrl form `ESC [ 8 ^`.
+Key csiKey(std::string_view params, char final) {
+  auto values = parameters(params);
+  if (!values) return key(KeyKind::Other);
+  const std::vector<int>& v = *values;
+  int modifier = v.size() >= 2 ? v[1] : kNoModifier;
+  if (v.size() > 2) return key(KeyKind::Other);
+  switch (final) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F':
+      return v[0] == 1 ? cursorKey(final, modifier) : key(KeyKind::Other);
+    case '~':
+      if (modifier == kNoModifier) {
+        switch (v[0]) {
+          case 1:
+          case 7:
+            return key(KeyKind::Home);
+          case 2:
+            return key(KeyKind::Insert);
+          case 3:
+            return key(KeyKind::Delete);
+          case 4:
+          case 8:
+            return key(KeyKind::End);
+        }
+      } else if (modifier == kCtrl && (v[0] == 4 || v[0] == 8)) {
+        return key(KeyKind::CtrlEnd);
+      }
+      return key(KeyKind::Other);
+    case '^':
+      if (v.size() == 1 && (v[0] == 4 || v[0] == 8)) return key(KeyKind::CtrlEnd);
+      return key(KeyKind::Other);
+  }
+  return key(KeyKind::Other);
+}
+
+// SS3 keys: cursor keys in application mode (`ESC O A`), rxvt's Ctrl+arrows
+// (`ESC O d`), old xterm's `ESC O 5 D`, and the application keypad.
+Key ss3Key(std::string_view params, char final) {
+  auto values = parameters(params);
+  if (!values || values->size() != 1) return key(KeyKind::Other);
+  int modifier = params.empty() ? kNoModifier : (*values)[0];
+  if (modifier != kNoModifier) return cursorKey(final, modifier);
+  switch (final) {
+    case 'c':
+      return key(KeyKind::CtrlRight);
+    case 'd':
+      return key(KeyKind::CtrlLeft);
+    case 'M':
+      return key(KeyKind::Enter);
+    case 'j':
+      return characterKey('*');
+    case 'k':
+      return characterKey('+');
+    case 'l':
+      return characterKey(',');
+    case 'm':
+      return characterKey('-');
+    case 'n':
+      return characterKey('.');
+    case 'o':
+      return characterKey('/');
+    case 'X':
+      return characterKey('=');
+  }
+  if (final >= 'p' && final <= 'y')
+    return characterKey(static_cast<std::uint8_t>('0' + (final - 'p')));
+  return cursorKey(final, kNoModifier);
+}
+
+bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+
+// A sequence starting with ESC at the front of text.
+Parsed parseEscape(std::string_view text) {
+  if (text.size() < 2) return kIncomplete;
+  unsigned char introducer = static_cast<unsigned char>(text[1]);
+  if (introducer == 0x1B) return {Parsed::Complete, 1, key(KeyKind::Escape)};
+  if (introducer != '[' && introducer != 'O') {
+    // Alt with a key: not a game key. Its other bytes, if any, are dropped as stray UTF-8.
+    return {Parsed::Complete, 2, key(KeyKind::Other)};
+  }
+  std::size_t i = 2;
+  // The Linux console's function keys: ESC [ [ A to ESC [ [ E.
+  if (introducer == '[' && i < text.size() && text[i] == '[') {
+    if (i + 1 >= text.size()) return kIncomplete;
+    return {Parsed::Complete, i + 2, key(KeyKind::Other)};
+  }
+  while (i < text.size() && isParameter(static_cast<unsigned char>(text[i]))) ++i;
+  std::size_t paramsEnd = i;
+  // rxvt ends its Shift forms with '$' (ESC [ 2 $), which ECMA-48 counts as
+  // an intermediate; taken as a final so the next key is not eaten.
+  bool rxvtShift = introducer == '[' && paramsEnd > 2 && i < text.size() && text[i] == '$';
+  if (!rxvtShift) {
+    while (i < text.size() && isIntermediate(static_cast<unsigned char>(text[i]))) ++i;
+  }
+  if (i >= text.size()) return kIncomplete;
+  unsigned char final = static_cast<unsigned char>(text[i]);
+  if (rxvtShift) return {Parsed::Complete, i + 1, key(KeyKind::Other)};
+  if (!isFinal(final)) {
+    // Broken off by a byte that cannot continue it: swallow what came so far.
+    return {Parsed::Complete, i, key(KeyKind::Other)};
+  }
+  std::string_view params = text.substr(2, paramsEnd - 2);
+  bool plain = paramsEnd == i;  // no intermediates
+  Key k = !plain              ? key(KeyKind::Other)
+          : introducer == '[' ? csiKey(params, static_cast<char>(final))
+                              : ss3Key(params, static_cast<char>(final));
+  return {Parsed::Complete, i + 1, k};
+}
+
+Key controlKey(unsigned char c) {
+  switch (c) {
+    case 3:
+      return key(KeyKind::Break);
+    case 8:
+    case 127:
+      return key(KeyKind::Backspace);
+    case 9:
+      return key(KeyKind::Tab);
+    case 10:
+    case 13:
+      return key(KeyKind::Enter);
+    case 21:
+      return key(KeyKind::Escape);  // Ctrl+U
+  }
+  return key(KeyKind::Other);
+}
+
+// One UTF-8 character at the front of text, shown by code page 437 where it
+// has a printable glyph there and dropped otherwise.
+Parsed parseUtf8(std::string_view text) {
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4) return {Parsed::Complete, 1, std::nullopt};
+  char32_t value = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= text.size()) return kIncomplete;
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) return {Parsed::Complete, i, std::nullopt};
+    value = value << 6 | (c & 0x3F);
+  }
+  auto code = unicodeToCp437(value);
+  return {Parsed::Complete, length, code ? std::optional(characterKey(*code)) : std::nullopt};
+}
+
+}  // namespace
+
+DecodedInput KeyDecoder::feed(std::string_view bytes, Nanos now) {
+  DecodedInput out;
+  if (!pending_.empty() && now - lastByte_ >= kEscapeTimeout) decode(true, out);
+  if (!bytes.empty()) {
+    pending_ += bytes;
+    lastByte_ = now;
+  }
+  decode(false, out);
+  return out;
+}
+
+std::optional<Nanos> KeyDecoder::deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  return lastByte_ + kEscapeTimeout;
+}
+
+void KeyDecoder::decode(bool timedOut, DecodedInput& out) {
+  std::string_view text = pending_;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::string_view rest = text.substr(at);
+    unsigned char c = static_cast<unsigned char>(rest[0]);
+    Parsed parsed;
+    if (c == 0x1B) {
+      parsed = parseEscape(rest);
+    } else if (c >= 0x80) {
+      parsed = parseUtf8(rest);
+    } else if (c == 26) {
+      out.suspend = true;
+      parsed = {Parsed::Complete, 1, std::nullopt};
+    } else if (c < 0x20 || c == 0x7F) {
+      parsed = {Parsed::Complete, 1, controlKey(c)};
+    } else {
+      parsed = {Parsed::Complete, 1, characterKey(c)};
+    }
+    if (parsed.status == Parsed::Incomplete) {
+      if (!timedOut) break;
+      // Nothing more came: a lone Esc is the Esc key; a sequence or a
+      // character cut short is dropped whole.
+      parsed = {Parsed::Complete, rest.size(),
+                rest.size() == 1 && c == 0x1B ? std::optional(key(KeyKind::Escape))
+                : c == 0x1B                   ? std::optional(key(KeyKind::Other))
+                                              : std::nullopt};
+    }
+    if (parsed.key) out.keys.push_back(*parsed.key);
+    at += parsed.length;
+  }
+  pending_.erase(0, at);
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,38 @@
+// Turns the bytes a terminal sends into the game's keys. Pure: it is fed the
+// bytes with the time they arrived and never reads a clock, so telling the
+// Esc key from the start of an escape sequence is a matter of the times fed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::terminal {
+
+// An Esc with no further byte within this time is the Esc key alone.
+constexpr Nanos kEscapeTimeout = 25'000'000;
+
+struct DecodedInput {
+  std::vector<Key> keys;
+  bool suspend = false;  // Ctrl+Z: not a game key, it stops the program
+};
+
+class KeyDecoder {
+ public:
+  // Decodes the bytes that arrived at time now (may be none, to let a
+  // pending Esc time out). A sequence cut short waits for its next bytes.
+  DecodedInput feed(std::string_view bytes, Nanos now);
+  // When the pending bytes, if any, resolve without further input.
+  std::optional<Nanos> deadline() const;
+
+ private:
+  void decode(bool timedOut, DecodedInput& out);
+
+  std::string pending_;
+  Nanos lastByte_ = 0;
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,15 @@
+// The system's clocks: monotonic time for every wait, local time of day
+// (through the C library, so a faked clock is seen too).
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform::terminal {
+
+class SystemClock final : public Clock {
+ public:
+  Nanos now() override;
+  TimeOfDay timeOfDay() override;
+};
+
+}  // namespace platform::terminal

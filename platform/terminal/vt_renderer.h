@@ -1,0 +1,48 @@
+// Turns frames of the text screen into ECMA-48/xterm output: each frame is
+// diffed against what the terminal shows, so a present writes only changes.
+// Pure: frames in, bytes out; the session writes them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::terminal {
+
+class VtRenderer {
+ public:
+  // Without cursor shapes no DECSCUSR is sent (the Linux console prints it).
+  explicit VtRenderer(bool cursorShapes = true) : cursorShapes_(cursorShapes) {}
+
+  // The bytes that make the terminal show this frame and cursor. The first
+  // frame, and the first after invalidate(), clears the terminal and draws
+  // every cell at the top left.
+  std::string render(const Cells& cells, const CursorView& cursor);
+  // Shown in place of the grid while the terminal is smaller than 80x25.
+  std::string tooSmall(int columns, int rows);
+  // Hands the terminal back to the shell: colours reset, the cursor shown in
+  // its default shape, and a fresh line below what was drawn. What the
+  // terminal shows is then unknown, as after invalidate().
+  std::string finish();
+  // What finish() would send now (kept ready for the signal handlers).
+  std::string finishSequence() const;
+  // The terminal's contents are unknown: the next frame is drawn whole.
+  void invalidate();
+
+ private:
+  enum class Shows : std::uint8_t { Nothing, Grid, Message };
+
+  bool cursorShapes_;
+  Shows shows_ = Shows::Nothing;
+  std::optional<Cells> shown_;
+  std::optional<std::uint8_t> attr_;  // the SGR attribute in force
+  std::optional<bool> cursorVisible_;
+  std::optional<bool> insertShape_;
+  bool shapeChanged_ = false;  // since the last finish
+  int atRow_ = 0;              // where the terminal's cursor is; 0: unknown
+  int atColumn_ = 0;
+};
+
+}  // namespace platform::terminal
