@@ -14,6 +14,7 @@ namespace {
 using platform::terminal::kSampleRate;
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+constexpr std::size_t kDeviceBuffer = 512;
 
 std::int64_t sampleAt(platform::Nanos t) { return t * kSampleRate / kNanosPerSecond; }
 
@@ -60,7 +61,10 @@ std::vector<std::int16_t> WavToneOutput::render() const {
     std::int64_t length = platform::terminal::sampleOfTick(ticks);
     if (run.stoppedAt) length = std::min(length, sampleAt(*run.stoppedAt) - sampleAt(run.start));
     samples.resize(first + static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
-    wave.render(samples.data() + first, samples.size() - first);
+    // In the device's buffer size, as its audio callback asks for them.
+    for (std::size_t at = first; at < samples.size(); at += kDeviceBuffer) {
+      wave.render(samples.data() + at, std::min(kDeviceBuffer, samples.size() - at));
+    }
   }
   return samples;
 }
