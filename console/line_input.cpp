@@ -36,10 +36,7 @@ class LineEditor {
   std::string run() {
     for (;;) {
       Key key = nextKey();
-      if (key.kind == KeyKind::Enter) {
-        insert_ = false;
-        return entry_;
-      }
+      if (key.kind == KeyKind::Enter) return entry_;
       handle(key);
       placeCursor(cursorAt(index_));
     }

@@ -88,6 +88,8 @@ std::int64_t roundedMagnitude(std::string_view digits, std::int64_t exponent) {
 IntegerEntry parseDecimal(std::string_view text) {
   std::size_t i = 0;
   std::size_t end = 0;  // just past the number's last character
+  // The next character after blanks; '\0' at the end (which only the end
+  // check below tells apart from a typed NUL).
   auto peek = [&]() -> char {
     while (i < text.size() && isBlank(text[i])) ++i;
     return i < text.size() ? text[i] : '\0';
@@ -131,7 +133,8 @@ IntegerEntry parseDecimal(std::string_view text) {
   i = end;
   char mark = '\0';
   if (i < text.size() && isTypeMark(text[i])) mark = text[i++];
-  if (peek() != '\0') return refused(Refusal::RedoFromStart);
+  peek();
+  if (i != text.size()) return refused(Refusal::RedoFromStart);
 
   std::int64_t magnitude = roundedMagnitude(digits, exponent - fractionDigits);
   std::int64_t value = negative ? -magnitude : magnitude;

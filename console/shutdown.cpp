@@ -25,11 +25,11 @@ void hitAnyKey(Console& console) {
   console.screen.writeConsole("\r\n");
 }
 
-// Shows a stop message at the cursor and, when standard output is not the
-// terminal, hands it there as well, since nobody may be watching the screen.
+// Shows a stop message at the cursor and hands it to the display as a line,
+// which writes it to a standard output that is not the terminal.
 void showStop(Console& console, const std::string& text, const std::string& line) {
   console.screen.writeConsole(text);
-  if (!console.platform.interactive) console.platform.display.reportLine(line);
+  console.platform.display.reportLine(line);
 }
 
 void stopAndPrompt(Console& console) {

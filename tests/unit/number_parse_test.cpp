@@ -9,6 +9,7 @@ namespace {
 
 using console::parseInteger;
 using console::Refusal;
+using namespace std::string_view_literals;
 
 struct Accepted {
   const char* entry;
@@ -95,7 +96,7 @@ TEST(ParseInteger, ReadsTheseEntries) {
 }
 
 struct Refused {
-  const char* entry;
+  std::string_view entry;
   Refusal refusal;
 };
 
@@ -147,6 +148,10 @@ TEST(ParseInteger, RefusesTheseEntries) {
       {"&O8", Refusal::RedoFromStart},
       {"-&H1", Refusal::RedoFromStart},
       {"&H10000x", Refusal::RedoFromStart},
+      {"4\0"
+       "2"sv,
+       Refusal::RedoFromStart},  // a NUL byte is not the end of the entry
+      {"4\0"sv, Refusal::RedoFromStart},
   };
   for (const auto& c : cases) {
     auto result = parseInteger(c.entry);

@@ -7,7 +7,9 @@
 #include <set>
 #include <string>
 
+#include "console/console.h"
 #include "console/run_time_error.h"
+#include "tests/support/virtual_platform.h"
 
 namespace {
 
@@ -397,6 +399,17 @@ TEST(TextScreen, BeepCallsTheBellHookAndLeavesTheScreenAlone) {
   EXPECT_EQ(screen.row(), 6);
   EXPECT_EQ(screen.column(), 4);
   EXPECT_EQ(screen.attribute(), 7);
+}
+
+// The console wires the screen's bell to the display, after the frame.
+TEST(TextScreen, BeepOnTheConsoleRingsTheDisplayBellOnce) {
+  testing_support::VirtualPlatform machine;
+  auto seam = machine.platform();
+  console::Console console(seam);
+  console.screen.printText("x", false);
+  console.screen.beep();
+  EXPECT_EQ(machine.bellTimes.size(), 1u);
+  EXPECT_EQ(machine.lastFrame, console.screen.cells());
 }
 
 }  // namespace
