@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -10,6 +11,14 @@
 namespace testing_support {
 
 namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 std::string trimmed(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
@@ -24,7 +33,7 @@ int ansiOfPc(int pc) {
   return (pc & 8) + kAnsi[pc & 7];
 }
 
-Picture::Picture(const std::filesystem::path& file) : data_(readBytes(file.string())) {
+Picture::Picture(const std::filesystem::path& file) : data_(slurp(file)) {
   if (data_.size() != 4007) throw std::runtime_error(file.string() + " is not a 4007-byte picture");
 }
 
@@ -91,7 +100,7 @@ void PrintTo(const Panel& panel, std::ostream* out) {
 }
 
 double cpuSeconds(pid_t pid) {
-  std::string stat = readBytes("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
   // The fields after the command name, which is in parentheses: the state is
   // field 3, utime field 14 and stime field 15.
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));
@@ -118,7 +127,7 @@ GameTest::GameTest() {
 PtyOptions GameTest::gameOptions() const {
   PtyOptions options;
   options.command = {VORNAKESTER_BINARY};
-  options.directory = folder_.path().string();
+  options.directory = folder_.path();
   options.fakeStart = "2026-01-01 12:00:00";
   return options;
 }
@@ -142,5 +151,13 @@ std::unique_ptr<PtyTerminal> GameTest::startGame(PtyOptions options) {
   if (auto passed = passIntro(term, kLeft); !passed) return passed;
   return waitForPrompt(term, 14, "Choice (1-4):  ");
 }
+
+void GameTest::writeFile(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file(name).string());
+}
+
+std::string GameTest::readFile(std::string_view name) const { return slurp(file(name)); }
 
 }  // namespace testing_support

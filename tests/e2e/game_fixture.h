@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/game_harness.h"
 #include "tests/support/pty_terminal.h"
-#include "tests/support/temp_folder.h"
 
 namespace testing_support {
 
@@ -80,14 +80,14 @@ class GameTest : public ::testing::Test {
   // wait because it types nothing at the prompt.
   ::testing::AssertionResult reachWelcome(PtyTerminal& term);
 
-  std::filesystem::path file(std::string_view name) const { return folder_.path() / name; }
-  void writeFile(std::string_view name, const std::string& bytes) const {
-    writeBytes(file(name).string(), bytes);
+  std::filesystem::path file(std::string_view name) const {
+    return std::filesystem::path(folder_.path()) / name;
   }
-  std::string readFile(std::string_view name) const { return readBytes(file(name).string()); }
+  void writeFile(std::string_view name, std::string_view bytes) const;
+  std::string readFile(std::string_view name) const;
   Picture picture(std::string_view name) const { return Picture(file(name)); }
 
-  TempFolder folder_;
+  TempWorkDir folder_;
 };
 
 inline constexpr std::string_view kLeft = "\x1b[D";

@@ -134,7 +134,7 @@ TEST_F(Terminal, ASmallTerminalIsWaitedForWithKeysKeptAndRedrawnWhenItFits) {
 }
 
 TEST_F(Terminal, WithNoTerminalAtAllOneLineGoesToStandardErrorAndTheStatusIsOne) {
-  auto run = runWithoutTerminal({VORNAKESTER_BINARY}, folder_.path().string());
+  auto run = runWithoutTerminal({VORNAKESTER_BINARY}, folder_.path());
   ASSERT_TRUE(run.exit.has_value()) << "still running without a terminal";
   EXPECT_TRUE(run.exit->exited() && run.exit->code() == 1) << run.exit->describe();
   EXPECT_EQ(run.standardOutput, "");

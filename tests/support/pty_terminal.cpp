@@ -18,11 +18,10 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-
-#include "tests/support/temp_folder.h"
 
 namespace testing_support {
 
@@ -115,6 +114,13 @@ std::string utf8(char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
+}
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace
@@ -461,8 +467,8 @@ DetachedRun runWithoutTerminal(const std::vector<std::string>& command,
   int status = readStatus(pid);
   close(pidfd);
   if (ready > 0) run.exit = ExitStatus{status};
-  run.standardOutput = readBytes(outPath);
-  run.standardError = readBytes(errPath);
+  run.standardOutput = readWholeFile(outPath);
+  run.standardError = readWholeFile(errPath);
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return run;
