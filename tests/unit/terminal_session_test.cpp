@@ -1,0 +1,543 @@
+// The session on a real pseudo-terminal: each test runs it in a forked child
+// whose controlling terminal is the pty, and reads what it draws through a
+// libvterm model on the master side.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/terminal/session.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Cell;
+using platform::Cells;
+using platform::CursorView;
+using platform::Key;
+using platform::KeyKind;
+using platform::terminal::openSession;
+using testing_support::VtermScreen;
+
+constexpr platform::Nanos kMs = 1'000'000;
+
+// Modes a player's terminal might be found in: cooked, with a few settings
+// that differ from the defaults so that a restore to defaults shows.
+termios foundModes() {
+  termios t{};
+  cfmakeraw(&t);
+  t.c_iflag = ICRNL | IXON | IUTF8;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CS8 | CREAD | HUPCL;
+  t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+  t.c_cc[VINTR] = 3;
+  t.c_cc[VQUIT] = 28;
+  t.c_cc[VERASE] = 8;
+  t.c_cc[VKILL] = 21;
+  t.c_cc[VEOF] = 4;
+  t.c_cc[VSUSP] = 26;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetspeed(&t, B38400);
+  return t;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+Cells frameWithText(std::string_view text, std::uint8_t attr = 0x1E) {
+  Cells cells;
+  cells.fill(Cell{' ', 7});
+  for (std::size_t i = 0; i < text.size(); ++i)
+    cells[i] = {static_cast<std::uint8_t>(text[i]), attr};
+  return cells;
+}
+
+void writeString(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string describe(const std::vector<Key>& keys) {
+  std::string text;
+  for (const Key& key : keys) {
+    if (key.kind == KeyKind::Character)
+      text += "c" + std::to_string(key.ch) + " ";
+    else
+      text += "k" + std::to_string(static_cast<int>(key.kind)) + " ";
+  }
+  return text;
+}
+
+// Keys until one of them is the wanted one; everything received is reported.
+void waitForKey(platform::Platform& p, int report, Key wanted) {
+  for (;;) {
+    auto keys = p.keyboard.waitForKeys(std::nullopt);
+    writeString(report, describe(keys) + "\n");
+    for (const Key& key : keys)
+      if (key == wanted) return;
+  }
+}
+
+// A pseudo-terminal with a child process whose controlling terminal it is.
+class PtyChild {
+ public:
+  PtyChild(int rows, int columns, termios modes = foundModes()) : screen(rows, columns) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    if (openpty(&master_, &slave_, nullptr, &modes, &size) != 0)
+      throw std::runtime_error("openpty");
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    resultRead_ = fds[0];
+    resultWrite_ = fds[1];
+  }
+
+  ~PtyChild() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {master_, slave_, resultRead_, resultWrite_, pidfd_})
+      if (fd >= 0) close(fd);
+  }
+
+  // Runs body in the child with the pty as its terminal, standard input and
+  // standard output; it reports through the given descriptor, and its return
+  // value is the child's exit status.
+  void start(const std::function<int(int report)>& body, bool quietStderr = false) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      close(master_);
+      close(resultRead_);
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, STDIN_FILENO);
+      dup2(slave_, STDOUT_FILENO);
+      dup2(quietStderr ? open("/dev/null", O_WRONLY) : slave_, STDERR_FILENO);
+      // The child must never return into the test runner.
+      try {
+        _exit(body(resultWrite_));
+      } catch (...) {
+        _exit(99);
+      }
+    }
+    close(resultWrite_);
+    resultWrite_ = -1;
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));  // readable once it ends
+  }
+
+  // Reads what the child draws and reports until the condition holds (true)
+  // or the time runs out (false).
+  bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fds[3] = {
+          {master_, POLLIN, 0}, {resultsOpen_ ? resultRead_ : -1, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+      // Once the child has gone, only what it left behind is read.
+      int ready = poll(fds, exited_ ? 2 : 3, exited_ ? 0 : static_cast<int>(left.count()));
+      if (ready <= 0) return condition();
+      char buffer[8192];
+      if (fds[0].revents & POLLIN) {
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) screen.feed({buffer, static_cast<std::size_t>(n)});
+      }
+      if (fds[1].revents) {
+        ssize_t n = read(resultRead_, buffer, sizeof buffer);
+        if (n > 0) results.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) resultsOpen_ = false;
+      }
+      if (!exited_ && (fds[2].revents & POLLIN)) {
+        waitpid(pid_, &status_, 0);
+        exited_ = true;
+      }
+    }
+    return true;
+  }
+
+  bool showsOnFirstRow(std::string_view text) {
+    return waitUntil([&] { return screen.rowText(1) == text; });
+  }
+
+  // Waits for the child to end and reads all it wrote; its wait status.
+  int finish() {
+    EXPECT_TRUE(waitUntil([&] { return exited_; })) << "the child did not end";
+    waitUntil([] { return false; }, 200ms);  // drain the rest
+    return status_;
+  }
+
+  void type(std::string_view bytes) { writeString(master_, bytes); }
+
+  void resize(int rows, int columns) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+    screen.resize(rows, columns);
+  }
+
+  termios modes() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+  }
+
+  pid_t pid() const { return pid_; }
+  int slave() const { return slave_; }
+
+  VtermScreen screen;
+  std::string results;
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  int resultRead_ = -1;
+  int resultWrite_ = -1;
+  int pidfd_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  bool resultsOpen_ = true;
+  int status_ = 0;
+};
+
+void throwNotCaught() { throw std::runtime_error("not caught"); }
+
+// The child's test runner would catch an exception thrown through it; one
+// that leaves a noexcept function reaches std::terminate as it would from main.
+void throwPastNoexcept() noexcept { throwNotCaught(); }
+
+// How the child leaves, once the parent has seen its first frame.
+enum class End { Normal, Signal, Abort, UncaughtException, Fault, Exit };
+
+struct EndCase {
+  const char* name;
+  End end;
+  int signal;  // for End::Signal: the signal the parent sends
+};
+
+class RestoresModes : public testing::TestWithParam<EndCase> {};
+
+TEST_P(RestoresModes, OnEveryWayOut) {
+  const EndCase& c = GetParam();
+  PtyChild pty(30, 80);
+  pty.start(
+      [&c](int report) {
+        std::string error;
+        auto session = openSession(error);
+        if (!session) return 90;
+        platform::Platform p = session->platform();
+        p.display.present(frameWithText("READY"), CursorView{2, 5, true, true});
+        waitForKey(p, report, platform::characterKey('q'));
+        switch (c.end) {
+          case End::Normal:
+          case End::Signal:
+            session.reset();
+            return 0;
+          case End::Abort:
+            std::abort();
+          case End::UncaughtException:
+            throwPastNoexcept();
+            return 93;
+          case End::Fault: {
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 1;
+            return 91;
+          }
+          case End::Exit:
+            session.release();  // exit() without the session's own end
+            std::exit(3);
+        }
+        return 92;
+      },
+      c.end != End::Normal && c.end != End::Signal);
+
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG)) << "raw mode while the game runs";
+  if (c.end == End::Signal)
+    kill(pty.pid(), c.signal);
+  else
+    pty.type("q");
+  int status = pty.finish();
+
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  switch (c.end) {
+    case End::Normal:
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      break;
+    case End::Signal:
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+      break;
+    case End::Abort:
+    case End::UncaughtException:
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+      break;
+    case End::Fault:
+      // Killed by the fault, or ended by the address sanitizer's report of it.
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 91))
+          << status;
+      break;
+    case End::Exit:
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+      break;
+  }
+  // The last screen stays; the shell gets its cursor back on a fresh line below.
+  EXPECT_EQ(pty.screen.rowText(1), "READY");
+  EXPECT_EQ(pty.screen.cell(1, 1).background, 4);
+  EXPECT_TRUE(pty.screen.cursorVisible());
+  EXPECT_EQ(pty.screen.cursorRow(), 26);
+  EXPECT_EQ(pty.screen.cursorColumn(), 1);
+  EXPECT_EQ(pty.screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, RestoresModes,
+    testing::Values(EndCase{"NormalEnd", End::Normal, 0}, EndCase{"Sigterm", End::Signal, SIGTERM},
+                    EndCase{"Sigint", End::Signal, SIGINT}, EndCase{"Sighup", End::Signal, SIGHUP},
+                    EndCase{"Sigquit", End::Signal, SIGQUIT},
+                    EndCase{"CrashSignalSent", End::Signal, SIGILL},
+                    EndCase{"Abort", End::Abort, 0},
+                    EndCase{"UncaughtException", End::UncaughtException, 0},
+                    EndCase{"Fault", End::Fault, 0}, EndCase{"ExitWithoutEnd", End::Exit, 0}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(TerminalSession, NoControllingTerminalGivesNoSessionAndAReason) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a new session has no controlling terminal
+    std::string error;
+    auto session = openSession(error);
+    _exit(session ? 1 : error.find("/dev/tty") == std::string::npos ? 2 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a session was opened; 2: the reason is missing";
+}
+
+TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
+  PtyChild pty(20, 60);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    winsize size{};
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+    writeString(report, "presented at " + std::to_string(size.ws_col) + "x" +
+                            std::to_string(size.ws_row) + "\n");
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.screen.text().find("60 columns by 20 rows") != std::string::npos;
+  })) << pty.screen.text();
+  EXPECT_NE(pty.screen.text().find("at least 80 columns by 25 rows"), std::string::npos);
+  pty.type("x");  // typed while the game cannot be seen: kept for later
+
+  pty.resize(24, 80);
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+  })) << pty.screen.text();
+  EXPECT_EQ(pty.results, "");
+
+  pty.resize(25, 80);
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("c120") != std::string::npos; }));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(pty.results, "presented at 80x25\nc120 \nc113 \n");
+}
+
+TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, {KeyKind::Enter, 0});
+    p.display.bell();
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.type("a\x1b[A\xc3\xa9\x1b[1;5D");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("k13") != std::string::npos; }))
+      << pty.results;
+  pty.type("\x1b");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("k4 \n") != std::string::npos; }))
+      << pty.results;
+  pty.type("\r");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.screen.bells() == 1; }));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  std::string all = pty.results;
+  std::erase(all, '\n');
+  EXPECT_EQ(all, "c97 k7 c130 k13 k4 k1 c113 ");  // a, Up, é, Ctrl+Left, Esc, Enter, q
+}
+
+// A game that waits costs no processor time: the wait sleeps in the system.
+TEST(TerminalSession, WaitSleepsUntilTheDeadline) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{3, 3, true, false});
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    platform::Nanos start = p.clock.now();
+    auto keys = p.keyboard.waitForKeys(start + 300 * kMs);
+    platform::Nanos waited = p.clock.now() - start;
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    auto micros = [](const rusage& u) {
+      return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1'000'000 + u.ru_utime.tv_usec +
+             u.ru_stime.tv_usec;
+    };
+    writeString(report, "keys " + std::to_string(keys.size()) + " waited " +
+                            std::to_string(waited / kMs) + " cpu " +
+                            std::to_string((micros(after) - micros(before)) / 1000));
+    return 0;
+  });
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int keys = -1, waited = -1, cpu = -1;
+  ASSERT_EQ(std::sscanf(pty.results.c_str(), "keys %d waited %d cpu %d", &keys, &waited, &cpu), 3)
+      << pty.results;
+  EXPECT_EQ(keys, 0);
+  EXPECT_GE(waited, 300);
+  EXPECT_LT(waited, 2000);
+  EXPECT_LE(cpu, 20);
+}
+
+struct OutputCase {
+  const char* name;
+  bool stdoutIsPipe;
+  std::string expected;
+};
+
+class ReportsLines : public testing::TestWithParam<OutputCase> {};
+
+// The run-time error report goes to a redirected standard output as a plain
+// line; on the terminal it is part of the screen already.
+TEST_P(ReportsLines, OnlyWhenStandardOutputIsNotTheTerminal) {
+  const OutputCase& c = GetParam();
+  PtyChild pty(25, 80);
+  pty.start([&c](int report) {
+    if (c.stdoutIsPipe) dup2(report, STDOUT_FILENO);
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.reportLine("Input past end of file in module VORNAKES at address 0001:0002");
+    return p.interactive ? 10 : 11;
+  });
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), c.stdoutIsPipe ? 11 : 10) << "10: interactive, 11: not";
+  EXPECT_EQ(pty.results, c.expected);
+  // Nothing was drawn: neither the line nor any message of the sound libraries.
+  EXPECT_EQ(pty.screen.text(), std::string(25 * 80, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, ReportsLines,
+    testing::Values(OutputCase{"OnTheTerminal", false, ""},
+                    OutputCase{"Redirected", true,
+                               "Input past end of file in module VORNAKES at address 0001:0002\n"}),
+    [](const auto& param) { return param.param.name; });
+
+// Ctrl+Z hands the terminal back to the shell and stops the game; when the
+// shell continues it, raw mode and the whole screen come back. The child here
+// plays the shell: the game runs in a process group of its own.
+TEST(TerminalSession, CtrlZStopsWithTheTerminalRestoredAndResumesWithARedraw) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    int gate[2];
+    if (pipe(gate) != 0) return 80;
+    pid_t game = fork();
+    if (game == 0) {
+      setpgid(0, 0);
+      char go;
+      if (read(gate[0], &go, 1) != 1) _exit(81);
+      std::string error;
+      auto session = openSession(error);
+      if (!session) _exit(90);
+      platform::Platform p = session->platform();
+      p.display.present(frameWithText("READY"), CursorView{});
+      waitForKey(p, report, platform::characterKey('q'));
+      session.reset();
+      _exit(0);
+    }
+    setpgid(game, game);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, game);
+    if (write(gate[1], "g", 1) != 1) return 82;
+    int status = 0;
+    waitpid(game, &status, WUNTRACED);
+    if (!WIFSTOPPED(status)) return 83;
+    termios modes{};
+    tcgetattr(STDIN_FILENO, &modes);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    writeString(report, sameModes(modes, foundModes()) ? "stopped, modes restored\n"
+                                                       : "stopped, modes not restored\n");
+    // Like a shell: read the command that continues the game.
+    char line[16] = {};
+    if (read(STDIN_FILENO, line, sizeof line) <= 0) return 84;
+    tcsetpgrp(STDIN_FILENO, game);
+    kill(-game, SIGCONT);
+    waitpid(game, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 85;
+  });
+
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.type("\x1a");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("stopped") != std::string::npos; }))
+      << pty.results;
+  EXPECT_EQ(pty.results, "stopped, modes restored\n");
+  EXPECT_TRUE(pty.screen.cursorVisible());
+
+  pty.screen.feed("\x1b[H\x1b[2J");  // the shell's output covers the game
+  pty.type("fg\n");
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+}
+
+}  // namespace
