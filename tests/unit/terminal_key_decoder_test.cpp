@@ -36,6 +36,7 @@ struct BytesCase {
   std::string bytes;
   std::vector<Key> keys;
 };
+void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
 
 class DecodesBytes : public testing::TestWithParam<BytesCase> {};
 
@@ -116,6 +117,7 @@ struct TimedCase {
   std::vector<Step> steps;
   std::vector<Key> keys;
 };
+void PrintTo(const TimedCase& c, std::ostream* os) { *os << c.name; }
 
 class DecodesOverTime : public testing::TestWithParam<TimedCase> {};
 

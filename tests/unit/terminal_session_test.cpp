@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 
 #include "platform/terminal/session.h"
@@ -238,6 +239,7 @@ struct EndCase {
   End end;
   int signal;  // for End::Signal: the signal the parent sends
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class RestoresModes : public testing::TestWithParam<EndCase> {};
 
@@ -448,6 +450,7 @@ struct OutputCase {
   bool stdoutIsPipe;
   std::string expected;
 };
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
 
 class ReportsLines : public testing::TestWithParam<OutputCase> {};
 
