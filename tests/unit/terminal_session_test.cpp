@@ -378,6 +378,27 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
   EXPECT_EQ(pty.results, "presented at 80x25\nc120 \nc113 \n");
 }
 
+// The player cannot see the game to answer it, so Ctrl+C ends it as an
+// interrupt, with the terminal given back.
+TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
+  PtyChild pty(24, 80);
+  pty.start([](int) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    session->platform().display.present(frameWithText("READY"), CursorView{});
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+  })) << pty.screen.text();
+  pty.type("\x03");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_TRUE(pty.screen.cursorVisible());
+}
+
 TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
   PtyChild pty(25, 80);
   pty.start([](int report) {
