@@ -77,24 +77,24 @@ int FileHandle::close() {
   return result == 0 ? 0 : errno;
 }
 
-FileHandle openForReading(const std::string& path) {
+FileHandle openForReading(const std::string& path, std::source_location where) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwFileError(errno, path);
+  if (fd < 0) throwFileError(errno, path, where);
   FileHandle file(fd);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throwFileError(errno, path);
-  if (S_ISDIR(info.st_mode)) throwFileError(EISDIR, path);
+  if (::fstat(fd, &info) != 0) throwFileError(errno, path, where);
+  if (S_ISDIR(info.st_mode)) throwFileError(EISDIR, path, where);
   return file;
 }
 
 std::size_t readFully(const FileHandle& file, std::uint8_t* data, std::size_t count,
-                      const std::string& path) {
+                      const std::string& path, std::source_location where) {
   std::size_t done = 0;
   while (done < count) {
     ssize_t got = ::read(file.fd(), data + done, count - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throwFileError(errno, path);
+      throwFileError(errno, path, where);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);

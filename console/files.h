@@ -39,10 +39,13 @@ class FileHandle {
 };
 
 // Opens an existing file for reading; a directory is refused as access denied.
-FileHandle openForReading(const std::string& path);
+// Errors name the caller's site.
+FileHandle openForReading(const std::string& path,
+                          std::source_location where = std::source_location::current());
 
 // Reads up to count bytes, fewer only at the end of the file.
 std::size_t readFully(const FileHandle& file, std::uint8_t* data, std::size_t count,
-                      const std::string& path);
+                      const std::string& path,
+                      std::source_location where = std::source_location::current());
 
 }  // namespace console

@@ -14,6 +14,10 @@ class Console;
 std::int16_t readInteger(Console& console, std::string_view prompt);
 std::string readText(Console& console, std::string_view prompt);
 
+// The prompt and one edited line as typed, without parsing; the cursor ends
+// one line end below the row it was on when Enter was pressed.
+std::string readLine(Console& console, std::string_view prompt);
+
 // Waits for the next new key press; the key stays queued for the next entry.
 void waitForKey(Console& console);
 

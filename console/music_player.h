@@ -4,9 +4,10 @@
 // lasts, read off the monotonic clock; the tone output only renders it.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
+#include "console/music_parse.h"
+#include "console/note_queue.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -19,14 +20,26 @@ class MusicPlayer {
   // Parses and queues the whole string, starts playback, and in foreground
   // mode waits until the music has (nearly) played. Faults raise error 5.
   void playMusic(std::string_view music);
+  // True from the start of playback until the tick at which the last queued
+  // entry runs out.
   bool isPlaying();
   // Sleeps until the last queued entry has run out (used by the bell).
   void waitUntilIdle();
   // Tone off, queue dropped (shutdown).
   void stop();
 
+  const MusicSettings& settings() const { return settings_; }
+
  private:
+  void queue(const QueueEntry& entry);
+  void startPlaying();
+  // Sleeps until the deadline; the break key stops the program meanwhile.
+  void sleepUntil(platform::Nanos deadline);
+  void stopOnBreak();
+
   Console& console_;
+  MusicSettings settings_;
+  NoteQueue queue_;
 };
 
 }  // namespace console

@@ -12,8 +12,7 @@ namespace console {
 class RunTimeError : public std::runtime_error {
  public:
   // The location names the raising call site, stable from build to build.
-  explicit RunTimeError(int number,
-                        std::source_location where = std::source_location::current());
+  explicit RunTimeError(int number, std::source_location where = std::source_location::current());
   int number() const { return number_; }
   const std::string& location() const { return location_; }
 

@@ -1,5 +1,8 @@
 #include "console/shutdown.h"
 
+#include <new>
+#include <string>
+
 #include "console/console.h"
 #include "console/run_time_error.h"
 
@@ -22,9 +25,22 @@ void hitAnyKey(Console& console) {
   console.screen.writeConsole("\r\n");
 }
 
+// Shows a stop message at the cursor and hands it to the display as a line,
+// which writes it to a standard output that is not the terminal.
+void showStop(Console& console, const std::string& text, const std::string& line) {
+  console.screen.writeConsole(text);
+  console.platform.display.reportLine(line);
+}
+
 void stopAndPrompt(Console& console) {
   console.music.stop();
   if (console.platform.interactive) hitAnyKey(console);
+}
+
+void report(Console& console, const RunTimeError& error) {
+  std::string line = reportLine(error);
+  showStop(console, "\r\n" + line + "\r\n", line);
+  stopAndPrompt(console);
 }
 
 }  // namespace
@@ -34,14 +50,13 @@ int runToEnd(Console& console, const std::function<void()>& body) {
     body();
     console.music.stop();
   } catch (const RunTimeError& error) {
-    std::string line = reportLine(error);
-    console.screen.writeConsole("\r\n" + line + "\r\n");
-    console.platform.display.reportLine(line);
-    stopAndPrompt(console);
+    report(console, error);
   } catch (const BreakStop&) {
     console.typeAhead.clear();
-    console.screen.writeConsole("*Break*");
+    showStop(console, "*Break*", "*Break*");
     stopAndPrompt(console);
+  } catch (const std::bad_alloc&) {
+    report(console, RunTimeError(7));
   }
   console.present();
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "console/files.h"
 #include "console/run_time_error.h"
@@ -61,21 +62,21 @@ void TextScreen::clearRegion() {
   placeCursor(top_, 1);
 }
 
-void TextScreen::setForeground(int colour) {
-  if (colour < 0 || colour > 31) throw RunTimeError(5);
+void TextScreen::setForeground(int colour, Where where) {
+  if (colour < 0 || colour > 31) throw RunTimeError(5, where);
   foreground_ = colour;
   attribute_ = static_cast<std::uint8_t>((background_ % 8) * 16 + foreground_ % 16 +
                                          (foreground_ >= 16 ? 128 : 0));
 }
 
-void TextScreen::moveCursor(int row, int column) {
+void TextScreen::moveCursor(int row, int column, Where where) {
   bool rowOk = (row >= top_ && row <= bottom_) || row == kRows;
-  if (!rowOk || column < 1 || column > kColumns) throw RunTimeError(5);
+  if (!rowOk || column < 1 || column > kColumns) throw RunTimeError(5, where);
   placeCursor(row, column);
 }
 
-void TextScreen::setPrintRegion(int top, int bottom) {
-  if (top < 1 || top > bottom || bottom > kRows) throw RunTimeError(5);
+void TextScreen::setPrintRegion(int top, int bottom, Where where) {
+  if (top < 1 || top > bottom || bottom > kRows) throw RunTimeError(5, where);
   top_ = top;
   bottom_ = bottom;
   placeCursor(top, 1);
@@ -130,8 +131,8 @@ void TextScreen::printInteger(std::int16_t value, bool endLine) {
   printText(formatInteger(value), endLine);
 }
 
-std::string TextScreen::repeatChar(int count, std::string_view text) {
-  if (text.empty() || count < 0) throw RunTimeError(5);
+std::string TextScreen::repeatChar(int count, std::string_view text, Where where) {
+  if (text.empty() || count < 0) throw RunTimeError(5, where);
   return std::string(static_cast<std::size_t>(count), text.front());
 }
 
@@ -167,31 +168,27 @@ void TextScreen::writeConsole(std::string_view text) {
 // A picture: a 7-byte header (marker, memory area, start, length, each
 // 16-bit little-endian after the marker) and character/attribute pairs.
 // Only the colour text screen's area is accepted, and only data that stays
-// within its 4000 bytes; anything else is refused as a bad file.
-void TextScreen::loadScreenImage(const std::string& fileName) {
-  constexpr int kTextScreenArea = 0xB800;
-  constexpr int kScreenBytes = kRows * kColumns * 2;
-  FileHandle file = openForReading(fileName);
+// within its 4000 bytes; anything else is refused as a bad file. The file is
+// closed before any error is raised.
+void TextScreen::loadScreenImage(const std::string& fileName, Where where) {
+  constexpr unsigned kTextScreenArea = 0xB800;
+  constexpr std::size_t kScreenBytes = kRows * kColumns * 2;
+  FileHandle file = openForReading(fileName, where);
   std::array<std::uint8_t, 7> header{};
-  if (readFully(file, header.data(), header.size(), fileName) < header.size()) {
-    file.close();
-    throw RunTimeError(54);
-  }
-  auto field = [&](int at) { return header[static_cast<std::size_t>(at)] | header[static_cast<std::size_t>(at) + 1] << 8; };
-  int area = field(1);
-  int start = field(3);
-  int length = field(5);
-  std::array<std::uint8_t, 0x10000> data{};
-  std::size_t got = readFully(file, data.data(), static_cast<std::size_t>(length), fileName);
+  std::size_t got = readFully(file, header.data(), header.size(), fileName, where);
+  auto field = [&](std::size_t at) {
+    return static_cast<unsigned>(header[at] | header[at + 1] << 8);
+  };
+  std::size_t start = field(3);
+  std::vector<std::uint8_t> data(field(5));
+  bool fits =
+      got == header.size() && field(1) == kTextScreenArea && start + data.size() <= kScreenBytes;
+  if (fits) got = readFully(file, data.data(), data.size(), fileName, where);
   file.close();
-  if (got < static_cast<std::size_t>(length) || area != kTextScreenArea ||
-      start + length > kScreenBytes) {
-    throw RunTimeError(54);
-  }
-  for (int k = 0; k < length; ++k) {
-    int position = start + k;
-    platform::Cell& target = cells_[static_cast<std::size_t>(position / 2)];
-    (position % 2 == 0 ? target.ch : target.attr) = data[static_cast<std::size_t>(k)];
+  if (!fits || got < data.size()) throw RunTimeError(54, where);
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    platform::Cell& target = cells_[(start + k) / 2];
+    ((start + k) % 2 == 0 ? target.ch : target.attr) = data[k];
   }
 }
 

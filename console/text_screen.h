@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -11,25 +12,30 @@
 
 namespace console {
 
+// Operations that can fail take the caller's source location, so that the
+// error report names the place in the game that made the bad call.
 class TextScreen {
  public:
+  using Where = std::source_location;
+
   TextScreen();
 
   void clearScreen();
   void clearRegionAndBottomRow();
   void clearRegion();
-  void setForeground(int colour);
-  void moveCursor(int row, int column);
-  void setPrintRegion(int top, int bottom);
+  void setForeground(int colour, Where where = Where::current());
+  void moveCursor(int row, int column, Where where = Where::current());
+  void setPrintRegion(int top, int bottom, Where where = Where::current());
   void setPrintRegionWholeScreen();
   // Prints by the item rule: an item that does not fit in the rest of the row
   // starts on the next one, unless the cursor is already in column 1.
   void printText(std::string_view text, bool endLine);
   void printInteger(std::int16_t value, bool endLine);
-  static std::string repeatChar(int count, std::string_view text);
+  static std::string repeatChar(int count, std::string_view text, Where where = Where::current());
   // Waits for music through the bell hook, then rings the bell.
   void beep();
-  void loadScreenImage(const std::string& fileName);
+  // Copies a picture file onto the screen; cursor, colours and region stay.
+  void loadScreenImage(const std::string& fileName, Where where = Where::current());
 
   // The two primitive steps every print is made of, used by the line editor.
   void lineEnd();
@@ -57,7 +63,9 @@ class TextScreen {
   static std::string formatInteger(std::int16_t value);
 
  private:
-  platform::Cell& at(int row, int column) { return cells_[(row - 1) * platform::kColumns + column - 1]; }
+  platform::Cell& at(int row, int column) {
+    return cells_[(row - 1) * platform::kColumns + column - 1];
+  }
   void blankRows(int first, int last);
   void scrollUp(int top, int bottom);
   void printItem(std::string_view text);

@@ -1,0 +1,103 @@
+#include "tests/support/game_harness.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/run_game.h"
+#include "console/shutdown.h"
+#include "game/frame.h"
+
+namespace testing_support {
+
+GameHarness::GameHarness(HarnessOptions options)
+    : device(options.timeOfDayAtStart),
+      seam(device.platform(options.interactive)),
+      console(seam),
+      game{console, {}} {
+  if (options.titleFrame) game::drawTitleFrame(console.screen);
+}
+
+void GameHarness::setNewGame() {
+  game.state.computer = "486 Laptop";
+  game.state.money = 250;
+  game.state.scrambler = "None";
+  game.state.modem = "9.6 Baud";
+}
+
+RunEnd GameHarness::run(const std::function<void()>& body) {
+  try {
+    exitStatus = console::runToEnd(console, body);
+    return RunEnd::ProgramEnd;
+  } catch (const ScriptExhausted&) {
+    return RunEnd::ScriptRanOut;
+  }
+}
+
+RunEnd GameHarness::runFrom(game::Screen first) {
+  return run([this, first] {
+    for (game::Screen screen = first; screen != game::Screen::ProgramEnd;) {
+      visited.push_back(screen);
+      screen = app::runScreen(game, screen);
+    }
+  });
+}
+
+// The program keeps its own state; only the screen and the device tell what
+// it did.
+RunEnd GameHarness::runProgram() {
+  try {
+    exitStatus = app::runGame(console);
+    return RunEnd::ProgramEnd;
+  } catch (const ScriptExhausted&) {
+    return RunEnd::ScriptRanOut;
+  }
+}
+
+std::string GameHarness::text(int row, int column, int length) const {
+  std::string text;
+  for (int c = column; c < column + length; ++c) text += static_cast<char>(cell(row, c).ch);
+  return text;
+}
+
+std::string GameHarness::dump() const {
+  std::string text;
+  for (int r = 1; r <= platform::kRows; ++r) {
+    text += (r < 10 ? " " : "") + std::to_string(r) + "|" + row(r) + "\n";
+  }
+  return text;
+}
+
+void writeScreenImage(const std::string& path, std::uint8_t ch, std::uint8_t attr) {
+  std::string bytes = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
+  for (int i = 0; i < platform::kRows * platform::kColumns; ++i) {
+    bytes += static_cast<char>(ch);
+    bytes += static_cast<char>(attr);
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
+  bool complete = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  if (!complete) throw std::runtime_error("could not write " + path);
+}
+
+TempWorkDir::TempWorkDir() : previous_(std::filesystem::current_path()) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vornakester-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+TempWorkDir::~TempWorkDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,393 @@
+#include "game/save_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "console/run_time_error.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using game::GameState;
+using testing_support::readBytes;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
+constexpr const char* kNewGameRecord = "\"486 Laptop\",250,\"None\",\"9.6 Baud\",1\r\n";
+
+GameState newGame() {
+  GameState state;
+  state.computer = "486 Laptop";
+  state.money = 250;
+  state.scrambler = "None";
+  state.modem = "9.6 Baud";
+  return state;
+}
+
+GameState stateOf(std::string computer, std::int16_t money, std::string scrambler,
+                  std::string modem, std::int16_t cardGenerator) {
+  GameState state;
+  state.computer = std::move(computer);
+  state.money = money;
+  state.scrambler = std::move(scrambler);
+  state.modem = std::move(modem);
+  state.cardGenerator = cardGenerator;
+  return state;
+}
+
+void expectSameSavedFields(const GameState& actual, const GameState& expected) {
+  EXPECT_EQ(actual.computer, expected.computer);
+  EXPECT_EQ(actual.money, expected.money);
+  EXPECT_EQ(actual.scrambler, expected.scrambler);
+  EXPECT_EQ(actual.modem, expected.modem);
+  EXPECT_EQ(actual.cardGenerator, expected.cardGenerator);
+}
+
+// The run-time error number that action raised, or nothing.
+std::optional<int> errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const console::RunTimeError& error) {
+    return error.number();
+  }
+  return std::nullopt;
+}
+
+TEST(SaveRecord, NewGameIsThe38BytesOfTheFileFormat) {
+  std::string record = game::formatSaveRecord(newGame());
+  EXPECT_EQ(record, kNewGameRecord);
+  EXPECT_EQ(record.size(), 38u);
+}
+
+TEST(SaveRecord, IntegersAreWrittenWithoutBlanks) {
+  struct Case {
+    std::int16_t money;
+    std::int16_t cardGenerator;
+    const char* record;
+  };
+  const Case cases[] = {
+      {-5, -1, "\"486 Laptop\",-5,\"None\",\"9.6 Baud\",-1\r\n"},
+      {0, 1, "\"486 Laptop\",0,\"None\",\"9.6 Baud\",1\r\n"},
+      {-32768, 1, "\"486 Laptop\",-32768,\"None\",\"9.6 Baud\",1\r\n"},
+      {32767, 1, "\"486 Laptop\",32767,\"None\",\"9.6 Baud\",1\r\n"},
+  };
+  for (const Case& c : cases) {
+    GameState state = newGame();
+    state.money = c.money;
+    state.cardGenerator = c.cardGenerator;
+    EXPECT_EQ(game::formatSaveRecord(state), c.record) << c.money;
+  }
+}
+
+TEST(SaveFieldReader, ReadsFieldsByTheFileRules) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    GameState fields;
+  };
+  const GameState standard = stateOf("486 Laptop", 250, "None", "9.6 Baud", 1);
+  const Case cases[] = {
+      {"as written", kNewGameRecord, standard},
+      {"blanks around commas", "  \"486 Laptop\" ,  250 , \"None\",\"9.6 Baud\"  ,  1  \r\n",
+       standard},
+      {"unquoted texts lose their outer blanks", "  486 Laptop  ,250,None ,   9.6 Baud,1",
+       standard},
+      {"commas and blanks inside quotes", "\"a, b \",-5,\" ,\",\",,\",-1",
+       stateOf("a, b ", -5, " ,", ",,", -1)},
+      {"CR alone ends a field", "\"486 Laptop\"\r250\r\"None\"\r\"9.6 Baud\"\r1\r", standard},
+      {"CR LF ends a field", "486 Laptop\r\n250\r\n\"None\"\r\n9.6 Baud\r\n1\r\n", standard},
+      {"fields after the fifth are not read", "\"a\",1,\"b\",\"c\",2,99999999,\"",
+       stateOf("a", 1, "b", "c", 2)},
+      {"the end mark after the fifth field", std::string("\"a\",1,\"b\",\"c\",2\x1a,junk"),
+       stateOf("a", 1, "b", "c", 2)},
+      {"the range limits", "\"a\",-32768,\"b\",\"c\",32767", stateOf("a", -32768, "b", "c", 32767)},
+      {"plus sign and leading zeros", "\"a\",+0000000000000000250,\"b\",\"c\",-001",
+       stateOf("a", 250, "b", "c", -1)},
+      {"a number field without digits reads 0", "\"a\",x,\"b\",\"c\",\r\n",
+       stateOf("a", 0, "b", "c", 0)},
+      {"empty quoted texts", "\"\",0,\"\",\"\",0", stateOf("", 0, "", "", 0)},
+      {"bytes after a closing quote start the next field", "\"a\"7,\"b\",\"c\",1",
+       stateOf("a", 7, "b", "c", 1)},
+      {"code page 437 bytes pass through", "\"\xdb\xb0\",1,\"\x80\",\"\xff\",1",
+       stateOf("\xdb\xb0", 1, "\x80", "\xff", 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game::SaveFieldReader reader(c.bytes);
+    GameState state;
+    game::readSaveFields(reader, state);
+    expectSameSavedFields(state, c.fields);
+  }
+}
+
+TEST(SaveFieldReader, StopsWithTheErrorOfTheFirstBadField) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int error;
+  };
+  const Case cases[] = {
+      {"empty file", "", 62},
+      {"blanks only", "     ", 62},
+      {"four fields", "\"a\",1,\"b\",\"c\"\r\n", 62},
+      {"fifth field only blanks", "\"a\",1,\"b\",\"c\",   ", 62},
+      {"end mark before the fifth field", std::string("\"a\",1,\"b\x1a\",\"c\",1", 17), 62},
+      {"an unclosed quote runs to the end", "\"a\",1,\"b\",\"c,1\r\n", 62},
+      {"money above the range", "\"a\",32768,\"b\",\"c\",1", 6},
+      {"money below the range", "\"a\",-32769,\"b\",\"c\",1", 6},
+      {"card generator far out of range", "\"a\",1,\"b\",\"c\",99999999999999999999999", 6},
+      {"the first error wins", "\"a\",40000,\"b\"", 6},
+  };
+  for (const Case& c : cases) {
+    game::SaveFieldReader reader(c.bytes);
+    GameState state = newGame();
+    EXPECT_EQ(errorOf([&] { game::readSaveFields(reader, state); }), c.error) << c.name;
+    // A failed read leaves the state as it was.
+    expectSameSavedFields(state, newGame());
+  }
+}
+
+class SaveFileTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+};
+
+TEST_F(SaveFileTest, StartUpCreatesAMissingFileEmpty) {
+  game::ensureSaveFileExists();
+  EXPECT_EQ(readBytes(game::kSaveFileName), "");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{game::kSaveFileName});
+}
+
+TEST_F(SaveFileTest, StartUpLeavesAnExistingFileAlone) {
+  const std::string bytes = std::string(kNewGameRecord) + "trailing\x1a";
+  writeBytes(game::kSaveFileName, bytes);
+  std::filesystem::file_time_type old =
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(game::kSaveFileName, old);
+
+  game::ensureSaveFileExists();
+  EXPECT_EQ(readBytes(game::kSaveFileName), bytes);
+  EXPECT_EQ(std::filesystem::last_write_time(game::kSaveFileName), old);
+}
+
+TEST_F(SaveFileTest, SaveThenRestoreGivesBackTheState) {
+  const GameState states[] = {
+      newGame(),
+      stateOf("P166 Desktop", -32768, "Super", "Cable", -1),
+      stateOf("", 32767, "with, commas", "  blanks  ", 1),
+  };
+  game::ensureSaveFileExists();
+  for (const GameState& saved : states) {
+    game::writeSaveFile(saved);
+    GameState restored;
+    game::readSaveFile(restored);
+    expectSameSavedFields(restored, saved);
+  }
+}
+
+TEST_F(SaveFileTest, SavingTwiceLeavesOnlyTheSecondRecord) {
+  game::ensureSaveFileExists();
+  game::writeSaveFile(stateOf("P166 Desktop", 12, "Super", "Cable", -1));
+  GameState second = newGame();
+  second.money = 249;
+  game::writeSaveFile(second);
+  EXPECT_EQ(readBytes(game::kSaveFileName), "\"486 Laptop\",249,\"None\",\"9.6 Baud\",1\r\n");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{game::kSaveFileName});
+}
+
+TEST_F(SaveFileTest, SavingKeepsThePermissionsOfTheOldFile) {
+  game::ensureSaveFileExists();
+  ASSERT_EQ(::chmod(game::kSaveFileName, 0604), 0);
+  game::writeSaveFile(newGame());
+  struct stat info {};
+  ASSERT_EQ(::stat(game::kSaveFileName, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+}
+
+TEST_F(SaveFileTest, ReadsFieldsSpreadOverManyBlocksOfTheFile) {
+  const std::string longText(3000, 'x');
+  writeBytes(game::kSaveFileName, std::string(700, ' ') + "\"" + longText + "\"" +
+                                      std::string(1200, ' ') + ",-7,None,Cable," +
+                                      std::string(600, ' ') + "-1");
+  GameState state;
+  game::readSaveFile(state);
+  expectSameSavedFields(state, stateOf(longText, -7, "None", "Cable", -1));
+}
+
+// Writes half of the record, then reports that the disk is full.
+int writeHalfThenFull(int fd, std::string_view bytes) {
+  game::writeAllBytes(fd, bytes.substr(0, bytes.size() / 2));
+  return ENOSPC;
+}
+
+int failWithIoError(int, std::string_view) { return EIO; }
+
+// What a failure case starts from: no save file, a folder of its name, or a
+// file with these bytes and permission bits.
+struct SaveFileBefore {
+  enum Kind { Nothing, Folder, File } kind = Nothing;
+  std::string bytes;
+  mode_t mode = 0644;
+
+  void make() const {
+    if (kind == Folder) std::filesystem::create_directory(game::kSaveFileName);
+    if (kind != File) return;
+    writeBytes(game::kSaveFileName, bytes);
+    ::chmod(game::kSaveFileName, mode);
+  }
+  // Checks that the failure changed nothing.
+  void expectUnchanged() const {
+    EXPECT_EQ(std::filesystem::is_directory(game::kSaveFileName), kind == Folder);
+    EXPECT_EQ(std::filesystem::is_regular_file(game::kSaveFileName), kind == File);
+    if (kind != File) return;
+    ::chmod(game::kSaveFileName, 0644);
+    EXPECT_EQ(readBytes(game::kSaveFileName), bytes);
+  }
+};
+
+TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
+  const std::string oldSave = "\"P166 Desktop\",77,\"Average\",\"ISDN\",-1\r\n";
+  const SaveFileBefore nothing{};
+  const SaveFileBefore folderOfThatName{SaveFileBefore::Folder, "", 0755};
+  const auto file = [&](std::string bytes, mode_t mode = 0644) {
+    return SaveFileBefore{SaveFileBefore::File, std::move(bytes), mode};
+  };
+  const GameState saving = newGame();
+  const auto save = [&] { game::writeSaveFile(saving); };
+  const auto restore = [] {
+    GameState state;
+    game::readSaveFile(state);
+  };
+  const auto startUp = [] { game::ensureSaveFileExists(); };
+  struct Case {
+    const char* name;
+    SaveFileBefore before;
+    std::function<void()> action;
+    int error;
+  };
+  const Case cases[] = {
+      {"restore: the empty file of start-up", file(""), restore, 62},
+      {"restore: number out of range", file("\"a\",1,\"b\",\"c\",32768\r\n"), restore, 6},
+      {"restore: file gone", nothing, restore, 53},
+      {"save: file gone", nothing, save, 53},
+      {"restore: a folder of that name", folderOfThatName, restore, 75},
+      {"save: a folder of that name", folderOfThatName, save, 75},
+      {"start-up: a folder of that name", folderOfThatName, startUp, 75},
+      {"save: read-only file", file(oldSave, 0444), save, 75},
+      {"start-up: read-only file", file(oldSave, 0444), startUp, 75},
+      {"start-up: write-only file", file(oldSave, 0222), startUp, 75},
+      {"start-up: missing folder in the path", nothing,
+       [] { game::ensureSaveFileExists("missing/VORNAKES.SAV"); }, 76},
+      {"save: missing folder in the path", nothing,
+       [&] { game::writeSaveFile(saving, "missing/VORNAKES.SAV"); }, 76},
+      {"restore: missing folder in the path", nothing,
+       [] {
+         GameState state;
+         game::readSaveFile(state, "missing/VORNAKES.SAV");
+       },
+       76},
+      {"save: the disk fills up", file(oldSave),
+       [&] { game::writeSaveFile(saving, game::kSaveFileName, writeHalfThenFull); }, 61},
+      {"save: the disk fails", file(oldSave),
+       [&] { game::writeSaveFile(saving, game::kSaveFileName, failWithIoError); }, 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(game::kSaveFileName);
+    c.before.make();
+    EXPECT_EQ(errorOf(c.action), c.error);
+    c.before.expectUnchanged();
+    // No temporary file is left behind.
+    for (const std::string& name : folder.names()) EXPECT_EQ(name, game::kSaveFileName);
+  }
+}
+
+// A real write past the file size limit (EFBIG, as a full disk would give
+// ENOSPC) in the middle of the record.
+TEST_F(SaveFileTest, AWriteThatRunsOutOfRoomStopsWithDiskFull) {
+  const std::string oldSave = "\"P166 Desktop\",77,\"Average\",\"ISDN\",-1\r\n";
+  writeBytes(game::kSaveFileName, oldSave);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<int> error = errorOf([] { game::writeSaveFile(newGame()); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(error, 61);
+  EXPECT_EQ(readBytes(game::kSaveFileName), oldSave);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{game::kSaveFileName});
+}
+
+// A save killed at any moment leaves the old record or the new one, never a
+// mix or a cut one.
+TEST_F(SaveFileTest, ASaveKilledAtAnyMomentLeavesAWholeRecord) {
+  const GameState first = stateOf("486 Laptop", 250, "None", "9.6 Baud", 1);
+  const GameState second = stateOf("P166 Desktop", -12345, "Super", "Cable", -1);
+  const std::string records[] = {game::formatSaveRecord(first), game::formatSaveRecord(second)};
+  // Kill within the time of a few saves, however fast this disk syncs.
+  writeBytes(game::kSaveFileName, records[0]);
+  const auto started = std::chrono::steady_clock::now();
+  for (int n = 0; n < 10; ++n) game::writeSaveFile(n % 2 == 0 ? second : first);
+  const auto tenSaves = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::steady_clock::now() - started);
+  writeBytes(game::kSaveFileName, records[0]);
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<long> pause(0, tenSaves.count() / 2);  // nanoseconds
+  int seenSecond = 0;
+  for (int round = 0; round < 150; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      try {
+        for (long n = 0;; ++n) {
+          game::writeSaveFile(n % 2 == 0 ? second : first);
+          if (n == 0) (void)!::write(ready[1], "x", 1);
+        }
+      } catch (...) {
+        ::_exit(1);
+      }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    // Wait until the child has saved once, then kill it a moment later.
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    timespec moment{0, pause(random)};
+    ::nanosleep(&moment, nullptr);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own";
+
+    const std::string bytes = readBytes(game::kSaveFileName);
+    ASSERT_TRUE(bytes == records[0] || bytes == records[1]) << "round " << round << ": " << bytes;
+    seenSecond += bytes == records[1];
+    GameState restored;
+    game::readSaveFile(restored);
+    expectSameSavedFields(restored, bytes == records[0] ? first : second);
+  }
+  // The kills landed at different points of the loop.
+  EXPECT_GT(seenSecond, 0);
+  EXPECT_LT(seenSecond, 150);
+}
+
+}  // namespace
