@@ -70,6 +70,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     cursor_ = cursor;
     hasFrame_ = true;
     handleSignals();
+    if (redraw_) renderer_.invalidate();  // resized or resumed since the last frame
+    redraw_ = false;
     if (!fits()) {
       waitUntilFits();
       return;

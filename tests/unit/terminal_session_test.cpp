@@ -378,6 +378,31 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
   EXPECT_EQ(pty.results, "presented at 80x25\nc120 \nc113 \n");
 }
 
+// After a resize the terminal may show anything: everything is drawn again,
+// and whatever lies beyond the grid is cleared.
+TEST(TerminalSession, ResizeRedrawsEverything) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.resize(30, 100);
+  // Bytes fed here come before anything the game writes after the resize.
+  pty.screen.feed("\x1b[1;1HJUNK\x1b[28;90Hjunk");
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.screen.rowText(1) == "READY" && pty.screen.rowText(28).empty();
+  })) << pty.screen.text();
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // The player cannot see the game to answer it, so Ctrl+C ends it as an
 // interrupt, with the terminal given back.
 TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
