@@ -48,6 +48,9 @@ int VtermScreen::onTermProp(int prop, const void* value, void* self) {
     case VTERM_PROP_CURSORSHAPE:
       me->cursorShape_ = v->number;
       break;
+    case VTERM_PROP_TITLE:
+      me->title_ = v->string ? v->string : "";
+      break;
     case VTERM_PROP_ALTSCREEN:
       if (v->boolean) me->usedAlternateScreen_ = true;
       break;

@@ -43,6 +43,7 @@ class VtermScreen {
   int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
   bool usedAlternateScreen() const { return usedAlternateScreen_; }
   int bells() const { return bells_; }
+  const std::string& title() const { return title_; }
 
  private:
   static int onTermProp(int prop, const void* value, void* self);
@@ -55,6 +56,7 @@ class VtermScreen {
   int cursorShape_ = 0;
   bool usedAlternateScreen_ = false;
   int bells_ = 0;
+  std::string title_;
 };
 
 }  // namespace testing_support

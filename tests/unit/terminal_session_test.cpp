@@ -9,7 +9,6 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -102,81 +101,75 @@ void waitForKey(platform::Platform& p, int report, Key wanted) {
   }
 }
 
-// A pseudo-terminal with a child process whose controlling terminal it is.
+// A pseudo-terminal with a shell and a game in it. The child plays a
+// job-control shell: the session leader that owns the pty, running the game
+// in a process group of its own in the foreground. It reports how the game
+// stopped or ended and then stays, for a session leader's exit hangs the
+// terminal up and discards output still on its way to the master.
 class PtyChild {
  public:
   PtyChild(int rows, int columns, termios modes = foundModes()) : screen(rows, columns) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
     if (openpty(&master_, &slave_, nullptr, &modes, &size) != 0)
       throw std::runtime_error("openpty");
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    resultRead_ = fds[0];
-    resultWrite_ = fds[1];
+    results_ = makePipe();
+    shell_ = makePipe();
   }
 
   ~PtyChild() {
-    if (pid_ > 0 && !exited_) {
+    if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {master_, slave_, resultRead_, resultWrite_, pidfd_})
+    for (int fd : {master_, slave_, results_.read, results_.write, shell_.read, shell_.write})
       if (fd >= 0) close(fd);
   }
 
-  // Runs body in the child with the pty as its terminal, standard input and
-  // standard output; it reports through the given descriptor, and its return
-  // value is the child's exit status.
+  // Runs body as the game, with the pty as its terminal, standard input,
+  // output and error; it reports through the given descriptor, and its
+  // return value is the game's exit status.
   void start(const std::function<int(int report)>& body, bool quietStderr = false) {
     pid_ = fork();
     if (pid_ == 0) {
-      rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
       close(master_);
-      close(resultRead_);
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, STDIN_FILENO);
-      dup2(slave_, STDOUT_FILENO);
-      dup2(quietStderr ? open("/dev/null", O_WRONLY) : slave_, STDERR_FILENO);
+      close(results_.read);
+      close(shell_.read);
       // The child must never return into the test runner.
       try {
-        _exit(body(resultWrite_));
+        _exit(runShell(body, quietStderr));
       } catch (...) {
         _exit(99);
       }
     }
-    close(resultWrite_);
-    resultWrite_ = -1;
-    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));  // readable once it ends
+    close(slave_);
+    close(results_.write);
+    close(shell_.write);
+    slave_ = results_.write = shell_.write = -1;
   }
 
-  // Reads what the child draws and reports until the condition holds (true)
-  // or the time runs out (false).
+  // Reads what the game draws and what it and the shell report until the
+  // condition holds (true) or the time runs out (false).
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
-      pollfd fds[3] = {
-          {master_, POLLIN, 0}, {resultsOpen_ ? resultRead_ : -1, POLLIN, 0}, {pidfd_, POLLIN, 0}};
-      // Once the child has gone, only what it left behind is read.
-      int ready = poll(fds, exited_ ? 2 : 3, exited_ ? 0 : static_cast<int>(left.count()));
-      if (ready <= 0) return condition();
+      pollfd fds[3] = {{master_, POLLIN, 0}, {results_.read, POLLIN, 0}, {shell_.read, POLLIN, 0}};
+      if (poll(fds, 3, static_cast<int>(left.count())) <= 0) continue;
       char buffer[8192];
-      if (fds[0].revents & POLLIN) {
+      if (fds[0].revents) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) screen.feed({buffer, static_cast<std::size_t>(n)});
       }
-      if (fds[1].revents) {
-        ssize_t n = read(resultRead_, buffer, sizeof buffer);
-        if (n > 0) results.append(buffer, static_cast<std::size_t>(n));
-        if (n <= 0) resultsOpen_ = false;
-      }
-      if (!exited_ && (fds[2].revents & POLLIN)) {
-        waitpid(pid_, &status_, 0);
-        exited_ = true;
+      for (auto [pipe, text] : {std::pair{&results_, &results}, std::pair{&shell_, &shellSaid_}}) {
+        if (!fds[pipe == &results_ ? 1 : 2].revents) continue;
+        ssize_t n = read(pipe->read, buffer, sizeof buffer);
+        if (n > 0) text->append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) {  // closed: poll no more
+          close(pipe->read);
+          pipe->read = -1;
+        }
       }
     }
     return true;
@@ -186,14 +179,27 @@ class PtyChild {
     return waitUntil([&] { return screen.rowText(1) == text; });
   }
 
-  // Waits for the child to end and reads all it wrote; its wait status.
+  // Waits for the game to end and for all it wrote; its wait status.
   int finish() {
-    EXPECT_TRUE(waitUntil([&] { return exited_; })) << "the child did not end";
-    waitUntil([] { return false; }, 200ms);  // drain the rest
-    return status_;
+    std::size_t at = std::string::npos;
+    bool ended = waitUntil([&] {
+      at = shellSaid_.find("ended ");
+      return at != std::string::npos && screen.title() == "ended";
+    });
+    EXPECT_TRUE(ended) << "the game did not end; the shell said: " << shellSaid_;
+    return ended ? std::atoi(shellSaid_.c_str() + at + 6) : -1;
+  }
+
+  // What the shell said when the game stopped, once it did.
+  std::string stopped() {
+    waitUntil([&] { return shellSaid_.find('\n') != std::string::npos; });
+    return shellSaid_;
   }
 
   void type(std::string_view bytes) { writeString(master_, bytes); }
+
+  // Like the terminal driver: a signal to the foreground process group.
+  void signalGame(int signal) { kill(-tcgetpgrp(master_), signal); }
 
   void resize(int rows, int columns) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
@@ -207,22 +213,74 @@ class PtyChild {
     return t;
   }
 
-  pid_t pid() const { return pid_; }
-  int slave() const { return slave_; }
-
   VtermScreen screen;
   std::string results;
 
  private:
+  struct Pipe {
+    int read = -1;
+    int write = -1;
+  };
+
+  static Pipe makePipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    return {fds[0], fds[1]};
+  }
+
+  int runShell(const std::function<int(int report)>& body, bool quietStderr) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);
+    Pipe gate = makePipe();
+    pid_t game = fork();
+    if (game == 0) {
+      setpgid(0, 0);
+      char go;
+      if (read(gate.read, &go, 1) != 1) return 81;
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      // As a game started from an interactive shell: a test runner started
+      // in the background would pass SIGINT and SIGQUIT on ignored.
+      for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU}) signal(s, SIG_DFL);
+      close(shell_.write);
+      dup2(slave_, STDIN_FILENO);
+      dup2(slave_, STDOUT_FILENO);
+      dup2(quietStderr ? open("/dev/null", O_WRONLY) : slave_, STDERR_FILENO);
+      _exit(body(results_.write));
+    }
+    close(results_.write);
+    setpgid(game, game);
+    tcsetpgrp(slave_, game);
+    if (write(gate.write, "g", 1) != 1) return 82;
+    for (;;) {
+      int status = 0;
+      if (waitpid(game, &status, WUNTRACED) != game) return 83;
+      tcsetpgrp(slave_, getpgrp());
+      if (!WIFSTOPPED(status)) {
+        // Written after all the game wrote, so it arrives after it too.
+        writeString(slave_, "\x1b]2;ended\x07");
+        writeString(shell_.write, "ended " + std::to_string(status) + "\n");
+        for (;;) pause();
+      }
+      termios found{};
+      tcgetattr(slave_, &found);
+      writeString(shell_.write, sameModes(found, foundModes()) ? "stopped, modes restored\n"
+                                                               : "stopped, modes not restored\n");
+      // The command that continues the game, read in the shell's own modes.
+      char line[64];
+      if (read(slave_, line, sizeof line) <= 0) return 84;
+      tcsetpgrp(slave_, game);
+      kill(-game, SIGCONT);
+    }
+  }
+
   int master_ = -1;
   int slave_ = -1;
-  int resultRead_ = -1;
-  int resultWrite_ = -1;
-  int pidfd_ = -1;
+  Pipe results_;
+  Pipe shell_;
+  std::string shellSaid_;
   pid_t pid_ = -1;
-  bool exited_ = false;
-  bool resultsOpen_ = true;
-  int status_ = 0;
 };
 
 void throwNotCaught() { throw std::runtime_error("not caught"); }
@@ -280,7 +338,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG)) << "raw mode while the game runs";
   if (c.end == End::Signal)
-    kill(pty.pid(), c.signal);
+    pty.signalGame(c.signal);
   else
     pty.type("q");
   int status = pty.finish();
@@ -530,53 +588,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return param.param.name; });
 
 // Ctrl+Z hands the terminal back to the shell and stops the game; when the
-// shell continues it, raw mode and the whole screen come back. The child here
-// plays the shell: the game runs in a process group of its own.
+// shell continues it, raw mode and the whole screen come back.
 TEST(TerminalSession, CtrlZStopsWithTheTerminalRestoredAndResumesWithARedraw) {
   PtyChild pty(25, 80);
   pty.start([](int report) {
-    int gate[2];
-    if (pipe(gate) != 0) return 80;
-    pid_t game = fork();
-    if (game == 0) {
-      setpgid(0, 0);
-      char go;
-      if (read(gate[0], &go, 1) != 1) _exit(81);
-      std::string error;
-      auto session = openSession(error);
-      if (!session) _exit(90);
-      platform::Platform p = session->platform();
-      p.display.present(frameWithText("READY"), CursorView{});
-      waitForKey(p, report, platform::characterKey('q'));
-      session.reset();
-      _exit(0);
-    }
-    setpgid(game, game);
-    signal(SIGTTOU, SIG_IGN);
-    tcsetpgrp(STDIN_FILENO, game);
-    if (write(gate[1], "g", 1) != 1) return 82;
-    int status = 0;
-    waitpid(game, &status, WUNTRACED);
-    if (!WIFSTOPPED(status)) return 83;
-    termios modes{};
-    tcgetattr(STDIN_FILENO, &modes);
-    tcsetpgrp(STDIN_FILENO, getpgrp());
-    writeString(report, sameModes(modes, foundModes()) ? "stopped, modes restored\n"
-                                                       : "stopped, modes not restored\n");
-    // Like a shell: read the command that continues the game.
-    char line[16] = {};
-    if (read(STDIN_FILENO, line, sizeof line) <= 0) return 84;
-    tcsetpgrp(STDIN_FILENO, game);
-    kill(-game, SIGCONT);
-    waitpid(game, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 85;
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
   });
 
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
   pty.type("\x1a");
-  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("stopped") != std::string::npos; }))
-      << pty.results;
-  EXPECT_EQ(pty.results, "stopped, modes restored\n");
+  EXPECT_EQ(pty.stopped(), "stopped, modes restored\n");
   EXPECT_TRUE(pty.screen.cursorVisible());
 
   pty.screen.feed("\x1b[H\x1b[2J");  // the shell's output covers the game
@@ -587,6 +614,7 @@ TEST(TerminalSession, CtrlZStopsWithTheTerminalRestoredAndResumesWithARedraw) {
   int status = pty.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_EQ(pty.results, "c113 \n");  // Ctrl+Z is no key
 }
 
 }  // namespace
