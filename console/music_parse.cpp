@@ -14,7 +14,6 @@ namespace {
 constexpr std::array<int, 12> kOctaveSix = {4186, 4435, 4699, 4978, 5274, 5588,
                                             5920, 6272, 6645, 7040, 7459, 7902};
 constexpr std::array<int, 7> kLetterSemitone = {9, 11, 0, 2, 4, 5, 7};  // A to G
-constexpr std::int64_t kPitClock = platform::kPitClock;
 constexpr std::uint32_t kUnitsPerMinute = 96000;  // a note lasts this div (tempo x length) units
 constexpr std::uint32_t kMaxUnits = 65535;
 constexpr int kLowestFrequency = 37;
@@ -117,6 +116,7 @@ class Parser {
         settings_.length = required(1, 64);
         break;
       case 'T':
+        // A tempo above 255 is refused as well; the game's tunes never ask for one.
         settings_.tempo = required(32, 255);
         break;
       case 'P': {
@@ -205,7 +205,7 @@ class Parser {
   void note(int octave, int semitone, std::uint32_t d) {
     int frequency = noteFrequency(octave, semitone);
     if (frequency < kLowestFrequency) fault();
-    auto divisor = static_cast<std::uint16_t>(kPitClock / frequency);
+    auto divisor = static_cast<std::uint16_t>(platform::kPitClock / frequency);
     std::uint32_t sound = d;
     std::uint32_t gap = 0;
     switch (settings_.articulation) {

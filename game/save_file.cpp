@@ -44,9 +44,10 @@ class TemporaryFile {
         file_ = console::FileHandle(fd);
         return;
       }
-      if (errno != EEXIST || attempt == 99) {
+      int err = errno;
+      if (err != EEXIST || attempt == 99) {
         name_.clear();
-        console::throwFileError(errno, savePath_);
+        console::throwFileError(err, savePath_);
       }
     }
   }
@@ -131,9 +132,9 @@ int writeAllBytes(int fd, std::string_view bytes) {
 }
 
 void writeSaveFile(const GameState& state, const std::string& path, WriteBytes write) {
-  // Where the game once deleted the old file first, it now only checks what
-  // the delete would have found: the file gone (53), or one that cannot be
-  // deleted because it is read-only or a folder (75).
+  // The new record replaces the old file by a rename, so nothing is deleted
+  // first; the file is still checked as deleting it would: gone (53), or
+  // read-only or a folder, which cannot be deleted (75).
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) console::throwFileError(errno, path);
   if (S_ISDIR(info.st_mode) || (info.st_mode & kAnyWrite) == 0) {

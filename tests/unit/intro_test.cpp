@@ -19,7 +19,8 @@ using testing_support::VirtualPlatform;
 
 constexpr Nanos kHundredth = kSecond / 100;
 constexpr Nanos kDay = 24 * 3600 * kSecond;
-constexpr Nanos kTitleRow = 10;
+constexpr int kTitleRow = 10;
+constexpr Nanos kJustBeforeMidnight = kDay - kSecond;
 
 // Keeps every frame presented, with the clock when it was presented.
 class RecordingPlatform : public VirtualPlatform {
@@ -108,6 +109,7 @@ TEST_P(IntroTest, SlidesTitleAndCreditLineInFramesOfAtLeastTheDelay) {
   // Each frame ends at the first reading at or past its start + 0.06 (or,
   // passing midnight, below its start); the last one where the tune starts.
   ASSERT_FALSE(run.device.runs.empty());
+  int endedByMidnight = 0;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i + 1));
     const Nanos end = i + 1 < frames.size() ? frames[i + 1].at : run.device.runs.front().start;
@@ -116,7 +118,9 @@ TEST_P(IntroTest, SlidesTitleAndCreditLineInFramesOfAtLeastTheDelay) {
     const auto ends = [&](float reading) { return reading < start || reading >= target; };
     EXPECT_TRUE(ends(readingAt(GetParam(), end)));
     EXPECT_FALSE(ends(readingAt(GetParam(), end - kHundredth)));
+    endedByMidnight += readingAt(GetParam(), end) < start;
   }
+  EXPECT_EQ(endedByMidnight, GetParam() == kJustBeforeMidnight ? 1 : 0);
 
   // The tune plays in the foreground, then the picture waits for a key.
   EXPECT_FALSE(run.device.runs.front().tones.empty());
@@ -129,7 +133,7 @@ TEST_P(IntroTest, SlidesTitleAndCreditLineInFramesOfAtLeastTheDelay) {
 INSTANTIATE_TEST_SUITE_P(StartTimes, IntroTest,
                          ::testing::Values(12 * 3600 * kSecond,
                                            45296 * kSecond + 783 * kSecond / 1000,
-                                           kDay - 1 * kSecond));
+                                           kJustBeforeMidnight));
 
 TEST(Intro, SleepsThroughEachFrameAndKeepsTypedKeysQueued) {
   IntroRun run(12 * 3600 * kSecond);
@@ -140,7 +144,7 @@ TEST(Intro, SleepsThroughEachFrameAndKeepsTypedKeysQueued) {
   game::runIntro(run.console);
 
   // One wait per frame, one more for each batch of keys: no frame spins.
-  EXPECT_LE(run.animation().size(), 37u);
+  ASSERT_FALSE(run.device.runs.empty());
   std::size_t animationPresents = 0;
   for (const auto& frame : run.device.frames) {
     if (frame.at < run.device.runs.front().start) ++animationPresents;

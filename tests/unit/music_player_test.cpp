@@ -56,14 +56,17 @@ TEST(MusicPlayer, ForegroundReturnsInTheLastTickOfTheSecondToLastNote) {
 
 TEST(MusicPlayer, AStringThatQueuesNothingWaitsForEarlierBackgroundMusic) {
   Machine m;
-  m.music.playMusic("mb" + kFast + "ccc");
+  m.music.playMusic("mb" + kFast + "cccc");  // notes start at ticks 0, 43, 86 and 129
   EXPECT_EQ(m.now(), 0);
   m.music.playMusic("");  // still background: returns at once
   EXPECT_EQ(m.now(), 0);
-  m.music.playMusic("mf");  // foreground, nothing queued: waits until one note is left
-  EXPECT_EQ(m.now(), tickNanos(43 + 38));
+  m.music.playMusic("mf");  // foreground, nothing queued: the third note's last tick
+  EXPECT_EQ(m.now(), tickNanos(2 * 43 + 38));
+  // In the third gap one note waits and 3 ticks are left (1 | 3 = 3): the
+  // empty string waits for the gap's last tick.
+  m.virtualPlatform.advance(tickNanos(126) - m.now());
   m.music.playMusic("");
-  EXPECT_EQ(m.now(), tickNanos(43 + 38));
+  EXPECT_EQ(m.now(), tickNanos(128));
 }
 
 TEST(MusicPlayer, BackgroundHoldsUntilAStringSetsForeground) {

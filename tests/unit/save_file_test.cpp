@@ -7,25 +7,47 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/run_time_error.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/game_harness.h"
 
 namespace {
 
 using game::GameState;
-using testing_support::readBytes;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
 
 constexpr const char* kNewGameRecord = "\"486 Laptop\",250,\"None\",\"9.6 Baud\",1\r\n";
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.flush()) << path;
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The names in the current folder, sorted.
+std::vector<std::string> namesHere() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 GameState newGame() {
   GameState state;
@@ -161,13 +183,13 @@ TEST(SaveFieldReader, StopsWithTheErrorOfTheFirstBadField) {
 
 class SaveFileTest : public ::testing::Test {
  protected:
-  TempFolder folder;
+  testing_support::TempWorkDir folder;
 };
 
 TEST_F(SaveFileTest, StartUpCreatesAMissingFileEmpty) {
   game::ensureSaveFileExists();
   EXPECT_EQ(readBytes(game::kSaveFileName), "");
-  EXPECT_EQ(folder.names(), std::vector<std::string>{game::kSaveFileName});
+  EXPECT_EQ(namesHere(), std::vector<std::string>{game::kSaveFileName});
 }
 
 TEST_F(SaveFileTest, StartUpLeavesAnExistingFileAlone) {
@@ -204,7 +226,7 @@ TEST_F(SaveFileTest, SavingTwiceLeavesOnlyTheSecondRecord) {
   second.money = 249;
   game::writeSaveFile(second);
   EXPECT_EQ(readBytes(game::kSaveFileName), "\"486 Laptop\",249,\"None\",\"9.6 Baud\",1\r\n");
-  EXPECT_EQ(folder.names(), std::vector<std::string>{game::kSaveFileName});
+  EXPECT_EQ(namesHere(), std::vector<std::string>{game::kSaveFileName});
 }
 
 TEST_F(SaveFileTest, SavingKeepsThePermissionsOfTheOldFile) {
@@ -310,7 +332,7 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
     EXPECT_EQ(errorOf(c.action), c.error);
     c.before.expectUnchanged();
     // No temporary file is left behind.
-    for (const std::string& name : folder.names()) EXPECT_EQ(name, game::kSaveFileName);
+    for (const std::string& name : namesHere()) EXPECT_EQ(name, game::kSaveFileName);
   }
 }
 
@@ -331,7 +353,7 @@ TEST_F(SaveFileTest, AWriteThatRunsOutOfRoomStopsWithDiskFull) {
 
   EXPECT_EQ(error, 61);
   EXPECT_EQ(readBytes(game::kSaveFileName), oldSave);
-  EXPECT_EQ(folder.names(), std::vector<std::string>{game::kSaveFileName});
+  EXPECT_EQ(namesHere(), std::vector<std::string>{game::kSaveFileName});
 }
 
 // A save killed at any moment leaves the old record or the new one, never a

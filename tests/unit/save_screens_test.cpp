@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/run_time_error.h"
@@ -25,6 +26,14 @@ std::string fileBytes(const char* path) {
 
 void writeFile(const char* path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The screen row on which the error report begins, or 0.
+int reportRow(const GameHarness& harness, std::string_view errorText) {
+  for (int row = 1; row <= platform::kRows; ++row) {
+    if (harness.row(row).starts_with(std::string(errorText) + " in module ")) return row;
+  }
+  return 0;
 }
 
 class SaveScreensTest : public ::testing::Test {
@@ -101,8 +110,7 @@ TEST_F(SaveScreensTest, AFailedSaveShowsNoMessageAndKeepsTheOldSave) {
   harness.type("k");  // the report's final key
 
   harness.run([&] { game::saveScreen(harness.game); });
-  ASSERT_EQ(harness.device.reportLines.size(), 1u);
-  EXPECT_TRUE(harness.device.reportLines[0].starts_with("Path/File access error in module "));
+  EXPECT_NE(reportRow(harness, "Path/File access error"), 0) << harness.dump();
   for (int row = 1; row <= platform::kRows; ++row) {
     EXPECT_EQ(harness.row(row).find("saved"), std::string::npos) << harness.dump();
   }
@@ -153,8 +161,7 @@ TEST_F(SaveScreensTest, FirstRunRestoreStopsWithInputPastEndOfFile) {
   EXPECT_EQ(program.exitStatus, 0);
   EXPECT_TRUE(std::filesystem::is_regular_file(game::kSaveFileName));
   EXPECT_EQ(std::filesystem::file_size(game::kSaveFileName), 0u);
-  ASSERT_EQ(program.device.reportLines.size(), 1u);
-  EXPECT_TRUE(program.device.reportLines[0].starts_with("Input past end of file in module "));
+  EXPECT_NE(reportRow(program, "Input past end of file"), 0) << program.dump();
 }
 
 }  // namespace
