@@ -1,6 +1,6 @@
-// The session on a real pseudo-terminal: each test runs it in a forked child
-// whose controlling terminal is the pty, and reads what it draws through a
-// libvterm model on the master side.
+// The session on a real pseudo-terminal: each test runs it in a forked game
+// process under a small shell whose controlling terminal is the pty, and
+// reads what it draws through a libvterm model on the master side.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -327,9 +327,13 @@ TEST_P(RestoresModes, OnEveryWayOut) {
             *static_cast<volatile int*>(page) = 1;
             return 91;
           }
-          case End::Exit:
-            session.release();  // exit() without the session's own end
+          case End::Exit: {
+            // exit() without the session's own end; held from a static so
+            // that the leak checker does not take it for a leak.
+            static platform::terminal::Session* kept = session.release();
+            (void)kept;
             std::exit(3);
+          }
         }
         return 92;
       },
