@@ -198,6 +198,17 @@ class PtyChild {
 
   void type(std::string_view bytes) { writeString(master_, bytes); }
 
+  // As when the terminal window is closed: the game's terminal hangs up.
+  // Returns the game's wait status.
+  int closeTerminal() {
+    close(master_);
+    master_ = -1;
+    std::size_t at = std::string::npos;
+    bool ended = waitUntil([&] { return (at = shellSaid_.find("ended ")) != std::string::npos; });
+    EXPECT_TRUE(ended) << "the game did not end; the shell said: " << shellSaid_;
+    return ended ? std::atoi(shellSaid_.c_str() + at + 6) : -1;
+  }
+
   // Like the terminal driver: a signal to the foreground process group.
   void signalGame(int signal) { kill(-tcgetpgrp(master_), signal); }
 
@@ -232,6 +243,7 @@ class PtyChild {
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     signal(SIGTTOU, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);  // to tell how the game ended when the terminal is closed
     Pipe gate = makePipe();
     pid_t game = fork();
     if (game == 0) {
@@ -515,6 +527,25 @@ TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
   std::string all = pty.results;
   std::erase(all, '\n');
   EXPECT_EQ(all, "c97 k7 c130 k13 k4 k1 c113 ");  // a, Up, é, Ctrl+Left, Esc, Enter, q
+}
+
+// A game started with hang-ups ignored must not spin once its terminal is
+// gone: it ends, with status 1.
+TEST(TerminalSession, ClosedTerminalEndsAGameThatIgnoresHangUps) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    signal(SIGHUP, SIG_IGN);
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  int status = pty.closeTerminal();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 // A game that waits costs no processor time: the wait sleeps in the system.
