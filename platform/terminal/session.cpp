@@ -70,6 +70,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     cursor_ = cursor;
     hasFrame_ = true;
     handleSignals();
+    if (redraw_) renderer_.invalidate();  // resized or resumed since the last frame
+    redraw_ = false;
     if (!fits()) {
       waitUntilFits();
       return;
@@ -161,8 +163,9 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     bool shown = false;
     while (!fits()) {
       if (!shown || redraw_) {
-        writeAll(renderer_.tooSmall(columns_, rows_));
+        std::string message = renderer_.tooSmall(columns_, rows_);
         guard::setFinishSequence(renderer_.finishSequence());
+        writeAll(message);
         shown = true;
         redraw_ = false;
       }
@@ -180,9 +183,12 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     }
   }
 
+  // The way out is set before the frame goes out: a signal can cut the
+  // write short, and the finish must then still end the game's screen.
   void draw() {
-    writeAll(renderer_.render(frame_, cursor_));
+    std::string bytes = renderer_.render(frame_, cursor_);
     guard::setFinishSequence(renderer_.finishSequence());
+    writeAll(bytes);
   }
 
   // Ctrl+Z or SIGTSTP: the terminal goes back to the shell until the

@@ -1,0 +1,62 @@
+// A terminal model for tests: bytes a program writes go in, and the cells,
+// colours and cursor a real terminal would show come out (libvterm).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace testing_support {
+
+class VtermScreen {
+ public:
+  VtermScreen(int rows, int columns);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void feed(std::string_view bytes);
+  void resize(int rows, int columns);
+
+  struct Cell {
+    char32_t glyph = U' ';  // a blank cell reads as a space
+    int foreground = -1;    // palette index 0-15; -1: the terminal's default
+    int background = -1;
+    bool blink = false;
+    bool operator==(const Cell&) const = default;
+  };
+  // Rows and columns count from 1.
+  Cell cell(int row, int column) const;
+  // The row as UTF-8, trailing blanks removed.
+  std::string rowText(int row) const;
+  // All cells row after row, blanks kept, so that text wrapped at the right
+  // edge reads on.
+  std::string text() const;
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  int cursorRow() const;
+  int cursorColumn() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
+  bool usedAlternateScreen() const { return usedAlternateScreen_; }
+  int bells() const { return bells_; }
+  const std::string& title() const { return title_; }
+
+ private:
+  static int onTermProp(int prop, const void* value, void* self);
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int rows_;
+  int columns_;
+  bool cursorVisible_ = true;
+  int cursorShape_ = 0;
+  bool usedAlternateScreen_ = false;
+  int bells_ = 0;
+  std::string title_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "platform/terminal/key_decoder.h"
+
+namespace platform {
+void PrintTo(const Key& key, std::ostream* os) {
+  *os << "Key{" << static_cast<int>(key.kind) << ", " << static_cast<int>(key.ch) << "}";
+}
+}  // namespace platform
+
+namespace {
+
+using platform::characterKey;
+using platform::Key;
+using platform::KeyKind;
+using platform::Nanos;
+using platform::terminal::KeyDecoder;
+
+constexpr Nanos kMs = 1'000'000;
+
+Key k(KeyKind kind) { return {kind, 0}; }
+
+// Feeds all bytes at once, then lets any pending Esc time out.
+std::vector<Key> decode(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<Key> keys = decoder.feed(bytes, 0).keys;
+  auto rest = decoder.feed({}, 1000 * kMs).keys;
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
+struct BytesCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Key> keys;
+};
+void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodesBytes : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(DecodesBytes, IntoKeys) { EXPECT_EQ(decode(GetParam().bytes), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, DecodesBytes,
+    testing::Values(
+        BytesCase{"Printable",
+                  "a Z~",
+                  {characterKey('a'), characterKey(' '), characterKey('Z'), characterKey('~')}},
+        BytesCase{"EnterCr", "\r", {k(KeyKind::Enter)}},
+        BytesCase{"EnterLf", "\n", {k(KeyKind::Enter)}},
+        BytesCase{"BackspaceDel", "\x7f", {k(KeyKind::Backspace)}},
+        BytesCase{"BackspaceBs", "\b", {k(KeyKind::Backspace)}},
+        BytesCase{"Tab", "\t", {k(KeyKind::Tab)}},
+        BytesCase{"CtrlCIsBreak", "\x03", {k(KeyKind::Break)}},
+        BytesCase{"CtrlUIsEscape", "\x15", {k(KeyKind::Escape)}},
+        BytesCase{"OtherControl", "\x01", {k(KeyKind::Other)}},
+        BytesCase{"CsiArrows",
+                  "\x1b[A\x1b[B\x1b[C\x1b[D",
+                  {k(KeyKind::Up), k(KeyKind::Down), k(KeyKind::Right), k(KeyKind::Left)}},
+        BytesCase{"Ss3Arrows",
+                  "\x1bOA\x1bOB\x1bOC\x1bOD",
+                  {k(KeyKind::Up), k(KeyKind::Down), k(KeyKind::Right), k(KeyKind::Left)}},
+        BytesCase{"XtermHomeEnd",
+                  "\x1b[H\x1b[F\x1bOH\x1bOF",
+                  {k(KeyKind::Home), k(KeyKind::End), k(KeyKind::Home), k(KeyKind::End)}},
+        BytesCase{"Vt220HomeEnd", "\x1b[1~\x1b[4~", {k(KeyKind::Home), k(KeyKind::End)}},
+        BytesCase{"RxvtHomeEnd", "\x1b[7~\x1b[8~", {k(KeyKind::Home), k(KeyKind::End)}},
+        BytesCase{"InsertDelete", "\x1b[2~\x1b[3~", {k(KeyKind::Insert), k(KeyKind::Delete)}},
+        BytesCase{"XtermCtrlKeys",
+                  "\x1b[1;5D\x1b[1;5C\x1b[1;5F",
+                  {k(KeyKind::CtrlLeft), k(KeyKind::CtrlRight), k(KeyKind::CtrlEnd)}},
+        BytesCase{"OldXtermCtrlKeys",
+                  "\x1bO5D\x1bO5C\x1bO5F",
+                  {k(KeyKind::CtrlLeft), k(KeyKind::CtrlRight), k(KeyKind::CtrlEnd)}},
+        BytesCase{"RxvtCtrlKeys",
+                  "\x1bOd\x1bOc\x1b[8^",
+                  {k(KeyKind::CtrlLeft), k(KeyKind::CtrlRight), k(KeyKind::CtrlEnd)}},
+        BytesCase{"TildeCtrlEnd", "\x1b[4;5~\x1b[8;5~", {k(KeyKind::CtrlEnd), k(KeyKind::CtrlEnd)}},
+        BytesCase{"KeypadEnterAndDigits",
+                  "\x1bOM\x1bOq\x1bOm",
+                  {k(KeyKind::Enter), characterKey('1'), characterKey('-')}},
+        // Keys the game does not use: one Other each, no byte shown as a character.
+        BytesCase{"FunctionKeys",
+                  "\x1bOP\x1b[15~\x1b[[A",
+                  {k(KeyKind::Other), k(KeyKind::Other), k(KeyKind::Other)}},
+        BytesCase{"PageUpAndModifiedArrows",
+                  "\x1b[5~\x1b[1;2A\x1b[1;5A\x1bOa",
+                  {k(KeyKind::Other), k(KeyKind::Other), k(KeyKind::Other), k(KeyKind::Other)}},
+        BytesCase{
+            "RxvtShiftInsertLeavesNextKey", "\x1b[2$x", {k(KeyKind::Other), characterKey('x')}},
+        BytesCase{
+            "MouseAndReports", "\x1b[<0;10;5M\x1b[?1;2c", {k(KeyKind::Other), k(KeyKind::Other)}},
+        BytesCase{"AltLetter", "\x1bx", {k(KeyKind::Other)}},
+        BytesCase{"SequenceThenCharacter", "\x1b[Ax", {k(KeyKind::Up), characterKey('x')}},
+        BytesCase{"SequenceBrokenByControl", "\x1b[1\r", {k(KeyKind::Other), k(KeyKind::Enter)}},
+        BytesCase{"EscEscSequence", "\x1b\x1b[A", {k(KeyKind::Escape), k(KeyKind::Up)}},
+        BytesCase{
+            "Utf8InCodePage", "é░█", {characterKey(0x82), characterKey(0xB0), characterKey(0xDB)}},
+        BytesCase{"Utf8NotInCodePage", "€x", {characterKey('x')}},
+        // The smiley is code 1: a control code, not a character that can be typed.
+        BytesCase{"Utf8BelowSpace", "☺", {}},
+        BytesCase{"BrokenUtf8",
+                  "\x80\xff\xc3"
+                  "a",
+                  {characterKey('a')}}),
+    [](const auto& param) { return param.param.name; });
+
+struct Step {
+  std::string bytes;
+  Nanos at;
+};
+
+struct TimedCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<Key> keys;
+};
+void PrintTo(const TimedCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodesOverTime : public testing::TestWithParam<TimedCase> {};
+
+TEST_P(DecodesOverTime, IntoKeys) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (const Step& step : GetParam().steps) {
+    auto got = decoder.feed(step.bytes, step.at).keys;
+    keys.insert(keys.end(), got.begin(), got.end());
+  }
+  EXPECT_EQ(keys, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, DecodesOverTime,
+    testing::Values(
+        TimedCase{"EscWaitsForMoreBytes", {{"\x1b", 0}, {"", 24 * kMs}}, {}},
+        TimedCase{"EscAloneAfterTimeout", {{"\x1b", 0}, {"", 25 * kMs}}, {k(KeyKind::Escape)}},
+        TimedCase{"SequenceSplitAcrossReads", {{"\x1b", 0}, {"[A", 10 * kMs}}, {k(KeyKind::Up)}},
+        TimedCase{
+            "SequenceSplitInParameters", {{"\x1b[1;", 0}, {"5D", 5 * kMs}}, {k(KeyKind::CtrlLeft)}},
+        // The Esc key, then [ and A typed by hand.
+        TimedCase{"LateBytesAreKeysOfTheirOwn",
+                  {{"\x1b", 0}, {"[A", 30 * kMs}},
+                  {k(KeyKind::Escape), characterKey('['), characterKey('A')}},
+        TimedCase{"UnfinishedSequenceIsSwallowed",
+                  {{"\x1b[1;", 0}, {"", 25 * kMs}, {"x", 40 * kMs}},
+                  {k(KeyKind::Other), characterKey('x')}},
+        TimedCase{"TimerRestartsWithEachByte",
+                  {{"\x1b", 0}, {"[", 20 * kMs}, {"", 40 * kMs}, {"A", 44 * kMs}},
+                  {k(KeyKind::Up)}},
+        TimedCase{"Utf8SplitAcrossReads", {{"\xc3", 0}, {"\xa9", 1 * kMs}}, {characterKey(0x82)}},
+        TimedCase{"UnfinishedUtf8IsDropped",
+                  {{"\xe2\x96", 0}, {"", 30 * kMs}, {"a", 31 * kMs}},
+                  {characterKey('a')}}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(KeyDecoder, DeadlineIsWhenAPendingEscResolves) {
+  KeyDecoder decoder;
+  EXPECT_FALSE(decoder.deadline());
+  decoder.feed("\x1b", 100 * kMs);
+  EXPECT_EQ(decoder.deadline(), 125 * kMs);
+  decoder.feed("[A", 110 * kMs);
+  EXPECT_FALSE(decoder.deadline());
+}
+
+TEST(KeyDecoder, CtrlZAsksForSuspendAndIsNoKey) {
+  KeyDecoder decoder;
+  auto input = decoder.feed(
+      "a\x1a"
+      "b",
+      0);
+  EXPECT_TRUE(input.suspend);
+  EXPECT_EQ(input.keys, (std::vector<Key>{characterKey('a'), characterKey('b')}));
+  EXPECT_FALSE(decoder.feed("c", 1).suspend);
+}
+
+}  // namespace

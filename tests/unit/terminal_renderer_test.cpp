@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/vt_renderer.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using platform::Cell;
+using platform::Cells;
+using platform::CursorView;
+using platform::terminal::VtRenderer;
+using testing_support::VtermScreen;
+
+Cell& at(Cells& cells, int row, int column) {
+  return cells[static_cast<std::size_t>((row - 1) * platform::kColumns + column - 1)];
+}
+
+Cells blankFrame() {
+  Cells cells;
+  cells.fill(Cell{' ', 7});
+  return cells;
+}
+
+// Every cell of the frame as the terminal must show it.
+void expectShows(const VtermScreen& screen, const Cells& cells) {
+  for (int row = 1; row <= platform::kRows; ++row) {
+    for (int column = 1; column <= platform::kColumns; ++column) {
+      const Cell& c = cells[static_cast<std::size_t>((row - 1) * platform::kColumns + column - 1)];
+      VtermScreen::Cell shown = screen.cell(row, column);
+      ASSERT_EQ(shown.glyph, platform::terminal::cp437ToUnicode(c.ch))
+          << "row " << row << " column " << column;
+      ASSERT_EQ(shown.blink, (c.attr & 0x80) != 0) << "row " << row << " column " << column;
+    }
+  }
+}
+
+struct ColourCase {
+  std::uint8_t ch;
+  std::uint8_t attr;
+  char32_t glyph;
+  int foreground;  // ANSI palette index
+  int background;
+  bool blink;
+};
+
+// PC colours count blue, green, red from bit 0; ANSI counts red, green, blue.
+TEST(VtRenderer, ShowsGlyphsInTheirPcColours) {
+  const ColourCase cases[] = {
+      {219, 0x09, U'█', 12, 0, false},  // light blue: bright ANSI blue
+      {'A', 0x1E, U'A', 11, 4, false},  // yellow on blue
+      {176, 0x4F, U'░', 15, 1, false},  // white on red
+      {227, 0x26, U'π', 3, 2, false},   // brown on green
+      {220, 0x35, U'▄', 5, 6, false},   // magenta on cyan
+      {' ', 0x70, U' ', 0, 7, false},   // black on light grey
+      {1, 0x87, U'☺', 7, 0, true},      // light grey, blinking
+      {223, 0xCC, U'▀', 9, 1, true},    // light red on red, blinking
+  };
+  Cells cells = blankFrame();
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    at(cells, 1 + static_cast<int>(i) * 3, 1 + static_cast<int>(i) * 11) = {cases[i].ch,
+                                                                            cases[i].attr};
+  at(cells, 25, 80) = {cases[0].ch, cases[0].attr};
+
+  VtRenderer renderer;
+  VtermScreen screen(25, 80);
+  screen.feed(renderer.render(cells, CursorView{}));
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const ColourCase& c = cases[i];
+    VtermScreen::Cell shown =
+        screen.cell(1 + static_cast<int>(i) * 3, 1 + static_cast<int>(i) * 11);
+    EXPECT_EQ(shown, (VtermScreen::Cell{c.glyph, c.foreground, c.background, c.blink}))
+        << "attribute " << int{c.attr};
+  }
+  EXPECT_EQ(screen.cell(25, 80), (VtermScreen::Cell{U'█', 12, 0, false}));
+  EXPECT_EQ(screen.cell(2, 2), (VtermScreen::Cell{U' ', 7, 0, false}));
+  // The last cell must not have scrolled the screen.
+  EXPECT_EQ(screen.cell(1, 1).glyph, U'█');
+}
+
+TEST(VtRenderer, ShowsEveryCode) {
+  Cells cells = blankFrame();
+  for (int code = 0; code < 256; ++code)
+    cells[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(code), 7};
+  VtRenderer renderer;
+  VtermScreen screen(25, 80);
+  screen.feed(renderer.render(cells, CursorView{}));
+  expectShows(screen, cells);
+}
+
+TEST(VtRenderer, FirstFrameClearsALargerTerminalAroundTheGrid) {
+  VtermScreen screen(30, 100);
+  std::string junk;
+  for (int i = 0; i < 30 * 100; ++i) junk += 'x';
+  screen.feed(junk);
+
+  Cells cells = blankFrame();
+  at(cells, 1, 1) = {'T', 9};
+  VtRenderer renderer;
+  screen.feed(renderer.render(cells, CursorView{}));
+
+  expectShows(screen, cells);
+  for (int row = 1; row <= 30; ++row) EXPECT_EQ(screen.cell(row, 81).glyph, U' ') << row;
+  EXPECT_EQ(screen.rowText(26), "");
+  EXPECT_EQ(screen.rowText(30), "");
+  EXPECT_FALSE(screen.cursorVisible());
+  EXPECT_FALSE(screen.usedAlternateScreen());
+}
+
+// A frame drawn as changes on top of earlier frames must look exactly like
+// the same frame drawn whole on a fresh terminal.
+TEST(VtRenderer, ChangesLeaveTheSameScreenAsAWholeRedraw) {
+  std::mt19937 random(7);
+  Cells cells = blankFrame();
+  VtRenderer renderer;
+  VtermScreen screen(25, 80);
+  std::size_t firstSize = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    int edits = frame == 0 ? 2000 : static_cast<int>(random() % 40);
+    for (int e = 0; e < edits; ++e) {
+      auto i = random() % cells.size();
+      cells[i] = {static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random())};
+    }
+    std::string bytes = renderer.render(cells, CursorView{});
+    if (frame == 0)
+      firstSize = bytes.size();
+    else
+      EXPECT_LT(bytes.size(), firstSize / 4) << "frame " << frame;
+    screen.feed(bytes);
+  }
+  VtermScreen fresh(25, 80);
+  VtRenderer whole;
+  fresh.feed(whole.render(cells, CursorView{}));
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_EQ(screen.cell(row, column), fresh.cell(row, column))
+          << "row " << row << " column " << column;
+  expectShows(screen, cells);
+}
+
+TEST(VtRenderer, UnchangedFrameSendsNothing) {
+  Cells cells = blankFrame();
+  VtRenderer renderer;
+  CursorView cursor{5, 7, true, false};
+  renderer.render(cells, cursor);
+  EXPECT_EQ(renderer.render(cells, cursor), "");
+}
+
+TEST(VtRenderer, InvalidateDrawsTheWholeFrameAgain) {
+  Cells cells = blankFrame();
+  at(cells, 3, 3) = {'Q', 0x1F};
+  VtRenderer renderer;
+  VtermScreen screen(25, 80);
+  screen.feed(renderer.render(cells, CursorView{}));
+  screen.feed("\x1b[2J");  // what a shell might do while the game is stopped
+  renderer.invalidate();
+  screen.feed(renderer.render(cells, CursorView{}));
+  EXPECT_EQ(screen.cell(3, 3), (VtermScreen::Cell{U'Q', 15, 4, false}));
+}
+
+struct CursorCase {
+  CursorView view;
+  bool visible;
+  int row;
+  int column;
+  int shape;
+};
+
+TEST(VtRenderer, CursorShowsOnlyWhenAskedInTheShapeOfTheMode) {
+  const CursorCase steps[] = {
+      {{5, 10, true, false}, true, 5, 10, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+      {{5, 11, true, true}, true, 5, 11, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {{3, 81, true, false}, true, 3, 80, VTERM_PROP_CURSORSHAPE_UNDERLINE},  // pending wrap
+      {{25, 1, true, false}, true, 25, 1, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+  };
+  Cells cells = blankFrame();
+  VtRenderer renderer;
+  VtermScreen screen(25, 80);
+  for (const CursorCase& step : steps) {
+    at(cells, 12, 40).ch =
+        static_cast<std::uint8_t>(at(cells, 12, 40).ch + 1);  // something to draw
+    screen.feed(renderer.render(cells, step.view));
+    EXPECT_EQ(screen.cursorVisible(), step.visible);
+    EXPECT_EQ(screen.cursorRow(), step.row);
+    EXPECT_EQ(screen.cursorColumn(), step.column);
+    EXPECT_EQ(screen.cursorShape(), step.shape);
+    screen.feed(renderer.render(cells, CursorView{}));
+    EXPECT_FALSE(screen.cursorVisible());
+  }
+}
+
+TEST(VtRenderer, FinishLeavesTheScreenAndStartsAFreshLineBelowIt) {
+  Cells cells = blankFrame();
+  at(cells, 25, 1) = {'E', 0x4E};
+  at(cells, 1, 1) = {'T', 0x09};
+  VtRenderer renderer;
+  VtermScreen screen(30, 80);
+  screen.feed(renderer.render(cells, CursorView{10, 4, true, true}));
+  screen.feed(renderer.finish());
+  screen.feed("$");
+
+  EXPECT_EQ(screen.cell(1, 1), (VtermScreen::Cell{U'T', 12, 0, false}));
+  EXPECT_EQ(screen.cell(25, 1), (VtermScreen::Cell{U'E', 11, 1, false}));
+  EXPECT_TRUE(screen.cursorVisible());
+  EXPECT_EQ(screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);  // libvterm's default
+  EXPECT_EQ(screen.cursorRow(), 26);
+  EXPECT_EQ(screen.cell(26, 1), (VtermScreen::Cell{U'$', -1, -1, false}));
+}
+
+TEST(VtRenderer, FinishOnAnExactFitScrollsTheGridUpOneRow) {
+  Cells cells = blankFrame();
+  at(cells, 2, 1) = {'2', 7};
+  VtRenderer renderer;
+  VtermScreen screen(25, 80);
+  screen.feed(renderer.render(cells, CursorView{}));
+  screen.feed(renderer.finish());
+  EXPECT_EQ(screen.rowText(1), "2");
+  EXPECT_EQ(screen.cursorRow(), 25);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(VtRenderer, TooSmallMessageNamesBothSizesAndTheNextFrameIsWhole) {
+  Cells cells = blankFrame();
+  at(cells, 1, 1) = {'G', 7};
+  VtRenderer renderer;
+  VtermScreen screen(20, 60);
+  screen.feed(renderer.render(cells, CursorView{}));
+  screen.feed(renderer.tooSmall(60, 20));
+  std::string text = screen.text();
+  EXPECT_NE(text.find("at least 80 columns by 25 rows"), std::string::npos) << text;
+  EXPECT_NE(text.find("60 columns by 20 rows"), std::string::npos) << text;
+  EXPECT_EQ(screen.cell(1, 1).glyph, U'T');
+
+  screen.resize(25, 80);
+  screen.feed(renderer.render(cells, CursorView{}));
+  expectShows(screen, cells);
+}
+
+}  // namespace

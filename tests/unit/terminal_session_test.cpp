@@ -1,0 +1,655 @@
+// The session on a real pseudo-terminal: each test runs it in a forked game
+// process under a small shell whose controlling terminal is the pty, and
+// reads what it draws through a libvterm model on the master side.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+
+#include "platform/terminal/session.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Cell;
+using platform::Cells;
+using platform::CursorView;
+using platform::Key;
+using platform::KeyKind;
+using platform::terminal::openSession;
+using testing_support::VtermScreen;
+
+constexpr platform::Nanos kMs = 1'000'000;
+
+// Modes a player's terminal might be found in: cooked, with a few settings
+// that differ from the defaults so that a restore to defaults shows.
+termios foundModes() {
+  termios t{};
+  cfmakeraw(&t);
+  t.c_iflag = ICRNL | IXON | IUTF8;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CS8 | CREAD | HUPCL;
+  t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+  t.c_cc[VINTR] = 3;
+  t.c_cc[VQUIT] = 28;
+  t.c_cc[VERASE] = 8;
+  t.c_cc[VKILL] = 21;
+  t.c_cc[VEOF] = 4;
+  t.c_cc[VSUSP] = 26;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetspeed(&t, B38400);
+  return t;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+Cells frameWithText(std::string_view text, std::uint8_t attr = 0x1E) {
+  Cells cells;
+  cells.fill(Cell{' ', 7});
+  for (std::size_t i = 0; i < text.size(); ++i)
+    cells[i] = {static_cast<std::uint8_t>(text[i]), attr};
+  return cells;
+}
+
+void writeString(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string describe(const std::vector<Key>& keys) {
+  std::string text;
+  for (const Key& key : keys) {
+    if (key.kind == KeyKind::Character)
+      text += "c" + std::to_string(key.ch) + " ";
+    else
+      text += "k" + std::to_string(static_cast<int>(key.kind)) + " ";
+  }
+  return text;
+}
+
+// Keys until one of them is the wanted one; everything received is reported.
+void waitForKey(platform::Platform& p, int report, Key wanted) {
+  for (;;) {
+    auto keys = p.keyboard.waitForKeys(std::nullopt);
+    writeString(report, describe(keys) + "\n");
+    for (const Key& key : keys)
+      if (key == wanted) return;
+  }
+}
+
+// A pseudo-terminal with a shell and a game in it. The child plays a
+// job-control shell: the session leader that owns the pty, running the game
+// in a process group of its own in the foreground. It reports how the game
+// stopped or ended and then stays, for a session leader's exit hangs the
+// terminal up and discards output still on its way to the master.
+class PtyChild {
+ public:
+  PtyChild(int rows, int columns, termios modes = foundModes()) : screen(rows, columns) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    if (openpty(&master_, &slave_, nullptr, &modes, &size) != 0)
+      throw std::runtime_error("openpty");
+    results_ = makePipe();
+    shell_ = makePipe();
+  }
+
+  ~PtyChild() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {master_, slave_, results_.read, results_.write, shell_.read, shell_.write})
+      if (fd >= 0) close(fd);
+  }
+
+  // Runs body as the game, with the pty as its terminal, standard input,
+  // output and error; it reports through the given descriptor, and its
+  // return value is the game's exit status.
+  void start(const std::function<int(int report)>& body, bool quietStderr = false) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(master_);
+      close(results_.read);
+      close(shell_.read);
+      // The child must never return into the test runner.
+      try {
+        _exit(runShell(body, quietStderr));
+      } catch (...) {
+        _exit(99);
+      }
+    }
+    close(slave_);
+    close(results_.write);
+    close(shell_.write);
+    slave_ = results_.write = shell_.write = -1;
+  }
+
+  // Reads what the game draws and what it and the shell report until the
+  // condition holds (true) or the time runs out (false).
+  bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fds[3] = {{master_, POLLIN, 0}, {results_.read, POLLIN, 0}, {shell_.read, POLLIN, 0}};
+      if (poll(fds, 3, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[8192];
+      if (fds[0].revents) {
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) screen.feed({buffer, static_cast<std::size_t>(n)});
+      }
+      for (auto [pipe, text] : {std::pair{&results_, &results}, std::pair{&shell_, &shellSaid_}}) {
+        if (!fds[pipe == &results_ ? 1 : 2].revents) continue;
+        ssize_t n = read(pipe->read, buffer, sizeof buffer);
+        if (n > 0) text->append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) {  // closed: poll no more
+          close(pipe->read);
+          pipe->read = -1;
+        }
+      }
+    }
+    return true;
+  }
+
+  bool showsOnFirstRow(std::string_view text) {
+    return waitUntil([&] { return screen.rowText(1) == text; });
+  }
+
+  // Waits for the game to end and for all it wrote; its wait status.
+  int finish() {
+    std::size_t at = std::string::npos;
+    bool ended = waitUntil([&] {
+      at = shellSaid_.find("ended ");
+      return at != std::string::npos && screen.title() == "ended";
+    });
+    EXPECT_TRUE(ended) << "the game did not end; the shell said: " << shellSaid_;
+    return ended ? std::atoi(shellSaid_.c_str() + at + 6) : -1;
+  }
+
+  // What the shell said when the game stopped, once it did.
+  std::string stopped() {
+    waitUntil([&] { return shellSaid_.find('\n') != std::string::npos; });
+    return shellSaid_;
+  }
+
+  void type(std::string_view bytes) { writeString(master_, bytes); }
+
+  // As when the terminal window is closed: the game's terminal hangs up.
+  // Returns the game's wait status.
+  int closeTerminal() {
+    close(master_);
+    master_ = -1;
+    std::size_t at = std::string::npos;
+    bool ended = waitUntil([&] { return (at = shellSaid_.find("ended ")) != std::string::npos; });
+    EXPECT_TRUE(ended) << "the game did not end; the shell said: " << shellSaid_;
+    return ended ? std::atoi(shellSaid_.c_str() + at + 6) : -1;
+  }
+
+  // Like the terminal driver: a signal to the foreground process group.
+  void signalGame(int signal) { kill(-tcgetpgrp(master_), signal); }
+
+  void resize(int rows, int columns) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+    screen.resize(rows, columns);
+  }
+
+  termios modes() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+  }
+
+  VtermScreen screen;
+  std::string results;
+
+ private:
+  struct Pipe {
+    int read = -1;
+    int write = -1;
+  };
+
+  static Pipe makePipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    return {fds[0], fds[1]};
+  }
+
+  int runShell(const std::function<int(int report)>& body, bool quietStderr) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);  // to tell how the game ended when the terminal is closed
+    Pipe gate = makePipe();
+    pid_t game = fork();
+    if (game == 0) {
+      setpgid(0, 0);
+      char go;
+      if (read(gate.read, &go, 1) != 1) return 81;
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      // As a game started from an interactive shell: a test runner started
+      // in the background would pass SIGINT and SIGQUIT on ignored.
+      for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU}) signal(s, SIG_DFL);
+      close(shell_.write);
+      dup2(slave_, STDIN_FILENO);
+      dup2(slave_, STDOUT_FILENO);
+      dup2(quietStderr ? open("/dev/null", O_WRONLY) : slave_, STDERR_FILENO);
+      _exit(body(results_.write));
+    }
+    close(results_.write);
+    setpgid(game, game);
+    tcsetpgrp(slave_, game);
+    if (write(gate.write, "g", 1) != 1) return 82;
+    for (;;) {
+      int status = 0;
+      if (waitpid(game, &status, WUNTRACED) != game) return 83;
+      tcsetpgrp(slave_, getpgrp());
+      if (!WIFSTOPPED(status)) {
+        // Written after all the game wrote, so it arrives after it too.
+        writeString(slave_, "\x1b]2;ended\x07");
+        writeString(shell_.write, "ended " + std::to_string(status) + "\n");
+        for (;;) pause();
+      }
+      termios found{};
+      tcgetattr(slave_, &found);
+      writeString(shell_.write, sameModes(found, foundModes()) ? "stopped, modes restored\n"
+                                                               : "stopped, modes not restored\n");
+      // The command that continues the game, read in the shell's own modes.
+      char line[64];
+      if (read(slave_, line, sizeof line) <= 0) return 84;
+      tcsetpgrp(slave_, game);
+      kill(-game, SIGCONT);
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  Pipe results_;
+  Pipe shell_;
+  std::string shellSaid_;
+  pid_t pid_ = -1;
+};
+
+void throwNotCaught() { throw std::runtime_error("not caught"); }
+
+// The child's test runner would catch an exception thrown through it; one
+// that leaves a noexcept function reaches std::terminate as it would from main.
+void throwPastNoexcept() noexcept { throwNotCaught(); }
+
+// How the child leaves, once the parent has seen its first frame.
+enum class End { Normal, Signal, Abort, UncaughtException, Fault, Exit };
+
+struct EndCase {
+  const char* name;
+  End end;
+  int signal;  // for End::Signal: the signal the parent sends
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class RestoresModes : public testing::TestWithParam<EndCase> {};
+
+TEST_P(RestoresModes, OnEveryWayOut) {
+  const EndCase& c = GetParam();
+  PtyChild pty(30, 80);
+  pty.start(
+      [&c](int report) {
+        std::string error;
+        auto session = openSession(error);
+        if (!session) return 90;
+        platform::Platform p = session->platform();
+        p.display.present(frameWithText("READY"), CursorView{2, 5, true, true});
+        waitForKey(p, report, platform::characterKey('q'));
+        switch (c.end) {
+          case End::Normal:
+          case End::Signal:
+            session.reset();
+            return 0;
+          case End::Abort:
+            std::abort();
+          case End::UncaughtException:
+            throwPastNoexcept();
+            return 93;
+          case End::Fault: {
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 1;
+            return 91;
+          }
+          case End::Exit: {
+            // exit() without the session's own end; held from a static so
+            // that the leak checker does not take it for a leak.
+            static platform::terminal::Session* kept = session.release();
+            (void)kept;
+            std::exit(3);
+          }
+        }
+        return 92;
+      },
+      c.end != End::Normal && c.end != End::Signal);
+
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG)) << "raw mode while the game runs";
+  if (c.end == End::Signal)
+    pty.signalGame(c.signal);
+  else
+    pty.type("q");
+  int status = pty.finish();
+
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  switch (c.end) {
+    case End::Normal:
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      break;
+    case End::Signal:
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+      break;
+    case End::Abort:
+    case End::UncaughtException:
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+      break;
+    case End::Fault:
+      // Killed by the fault, or ended by the address sanitizer's report of it.
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 91))
+          << status;
+      break;
+    case End::Exit:
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+      break;
+  }
+  // The last screen stays; the shell gets its cursor back on a fresh line below.
+  EXPECT_EQ(pty.screen.rowText(1), "READY");
+  EXPECT_EQ(pty.screen.cell(1, 1).background, 4);
+  EXPECT_TRUE(pty.screen.cursorVisible());
+  EXPECT_EQ(pty.screen.cursorRow(), 26);
+  EXPECT_EQ(pty.screen.cursorColumn(), 1);
+  EXPECT_EQ(pty.screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, RestoresModes,
+    testing::Values(EndCase{"NormalEnd", End::Normal, 0}, EndCase{"Sigterm", End::Signal, SIGTERM},
+                    EndCase{"Sigint", End::Signal, SIGINT}, EndCase{"Sighup", End::Signal, SIGHUP},
+                    EndCase{"Sigquit", End::Signal, SIGQUIT},
+                    EndCase{"CrashSignalSent", End::Signal, SIGILL},
+                    EndCase{"Abort", End::Abort, 0},
+                    EndCase{"UncaughtException", End::UncaughtException, 0},
+                    EndCase{"Fault", End::Fault, 0}, EndCase{"ExitWithoutEnd", End::Exit, 0}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(TerminalSession, NoControllingTerminalGivesNoSessionAndAReason) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a new session has no controlling terminal
+    std::string error;
+    auto session = openSession(error);
+    _exit(session ? 1 : error.find("/dev/tty") == std::string::npos ? 2 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a session was opened; 2: the reason is missing";
+}
+
+TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
+  PtyChild pty(20, 60);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    winsize size{};
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+    writeString(report, "presented at " + std::to_string(size.ws_col) + "x" +
+                            std::to_string(size.ws_row) + "\n");
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.screen.text().find("60 columns by 20 rows") != std::string::npos;
+  })) << pty.screen.text();
+  EXPECT_NE(pty.screen.text().find("at least 80 columns by 25 rows"), std::string::npos);
+  pty.type("x");  // typed while the game cannot be seen: kept for later
+
+  pty.resize(24, 80);
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+  })) << pty.screen.text();
+  EXPECT_EQ(pty.results, "");
+
+  pty.resize(25, 80);
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("c120") != std::string::npos; }));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(pty.results, "presented at 80x25\nc120 \nc113 \n");
+}
+
+// After a resize the terminal may show anything: everything is drawn again,
+// and whatever lies beyond the grid is cleared.
+TEST(TerminalSession, ResizeRedrawsEverything) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.resize(30, 100);
+  // Bytes fed here come before anything the game writes after the resize.
+  pty.screen.feed("\x1b[1;1HJUNK\x1b[28;90Hjunk");
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.screen.rowText(1) == "READY" && pty.screen.rowText(28).empty();
+  })) << pty.screen.text();
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The player cannot see the game to answer it, so Ctrl+C ends it as an
+// interrupt, with the terminal given back.
+TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
+  PtyChild pty(24, 80);
+  pty.start([](int) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    session->platform().display.present(frameWithText("READY"), CursorView{});
+    return 0;
+  });
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+  })) << pty.screen.text();
+  pty.type("\x03");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_TRUE(pty.screen.cursorVisible());
+}
+
+TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, {KeyKind::Enter, 0});
+    p.display.bell();
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.type("a\x1b[A\xc3\xa9\x1b[1;5D");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("k13") != std::string::npos; }))
+      << pty.results;
+  pty.type("\x1b");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("k4 \n") != std::string::npos; }))
+      << pty.results;
+  pty.type("\r");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.screen.bells() == 1; }));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  std::string all = pty.results;
+  std::erase(all, '\n');
+  EXPECT_EQ(all, "c97 k7 c130 k13 k4 k1 c113 ");  // a, Up, é, Ctrl+Left, Esc, Enter, q
+}
+
+// A game started with hang-ups ignored must not spin once its terminal is
+// gone: it ends, with status 1.
+TEST(TerminalSession, ClosedTerminalEndsAGameThatIgnoresHangUps) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    signal(SIGHUP, SIG_IGN);
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  int status = pty.closeTerminal();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+// A game that waits costs no processor time: the wait sleeps in the system.
+TEST(TerminalSession, WaitSleepsUntilTheDeadline) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{3, 3, true, false});
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    platform::Nanos start = p.clock.now();
+    auto keys = p.keyboard.waitForKeys(start + 300 * kMs);
+    platform::Nanos waited = p.clock.now() - start;
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    auto micros = [](const rusage& u) {
+      return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1'000'000 + u.ru_utime.tv_usec +
+             u.ru_stime.tv_usec;
+    };
+    writeString(report, "keys " + std::to_string(keys.size()) + " waited " +
+                            std::to_string(waited / kMs) + " cpu " +
+                            std::to_string((micros(after) - micros(before)) / 1000));
+    return 0;
+  });
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int keys = -1, waited = -1, cpu = -1;
+  ASSERT_EQ(std::sscanf(pty.results.c_str(), "keys %d waited %d cpu %d", &keys, &waited, &cpu), 3)
+      << pty.results;
+  EXPECT_EQ(keys, 0);
+  EXPECT_GE(waited, 300);
+  EXPECT_LT(waited, 2000);
+  EXPECT_LE(cpu, 20);
+}
+
+struct OutputCase {
+  const char* name;
+  bool stdoutIsPipe;
+  std::string expected;
+};
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportsLines : public testing::TestWithParam<OutputCase> {};
+
+// The run-time error report goes to a redirected standard output as a plain
+// line; on the terminal it is part of the screen already.
+TEST_P(ReportsLines, OnlyWhenStandardOutputIsNotTheTerminal) {
+  const OutputCase& c = GetParam();
+  PtyChild pty(25, 80);
+  pty.start([&c](int report) {
+    if (c.stdoutIsPipe) dup2(report, STDOUT_FILENO);
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.reportLine("Input past end of file in module VORNAKES at address 0001:0002");
+    return p.interactive ? 10 : 11;
+  });
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), c.stdoutIsPipe ? 11 : 10) << "10: interactive, 11: not";
+  EXPECT_EQ(pty.results, c.expected);
+  // Nothing was drawn: neither the line nor any message of the sound libraries.
+  EXPECT_EQ(pty.screen.text(), std::string(25 * 80, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, ReportsLines,
+    testing::Values(OutputCase{"OnTheTerminal", false, ""},
+                    OutputCase{"Redirected", true,
+                               "Input past end of file in module VORNAKES at address 0001:0002\n"}),
+    [](const auto& param) { return param.param.name; });
+
+// Ctrl+Z hands the terminal back to the shell and stops the game; when the
+// shell continues it, raw mode and the whole screen come back.
+TEST(TerminalSession, CtrlZStopsWithTheTerminalRestoredAndResumesWithARedraw) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.type("\x1a");
+  EXPECT_EQ(pty.stopped(), "stopped, modes restored\n");
+  EXPECT_TRUE(pty.screen.cursorVisible());
+
+  pty.screen.feed("\x1b[H\x1b[2J");  // the shell's output covers the game
+  pty.type("fg\n");
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_EQ(pty.results, "c113 \n");  // Ctrl+Z is no key
+}
+
+}  // namespace
