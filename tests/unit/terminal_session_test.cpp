@@ -106,6 +106,18 @@ void waitForKey(platform::Platform& p, int report, Key wanted) {
 // in a process group of its own in the foreground. It reports how the game
 // stopped or ended and then stays, for a session leader's exit hangs the
 // terminal up and discards output still on its way to the master.
+// The game process of most tests: opens the session, shows READY on the
+// first row and waits for q.
+int showReadyUntilQ(int report) {
+  std::string error;
+  auto session = openSession(error);
+  if (!session) return 90;
+  platform::Platform p = session->platform();
+  p.display.present(frameWithText("READY"), CursorView{});
+  waitForKey(p, report, platform::characterKey('q'));
+  return 0;
+}
+
 class PtyChild {
  public:
   PtyChild(int rows, int columns, termios modes = foundModes()) : screen(rows, columns) {
@@ -456,15 +468,7 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
 // and whatever lies beyond the grid is cleared.
 TEST(TerminalSession, ResizeRedrawsEverything) {
   PtyChild pty(25, 80);
-  pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
-  });
+  pty.start(showReadyUntilQ);
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
   pty.resize(30, 100);
   // Bytes fed here come before anything the game writes after the resize.
@@ -535,13 +539,7 @@ TEST(TerminalSession, ClosedTerminalEndsAGameThatIgnoresHangUps) {
   PtyChild pty(25, 80);
   pty.start([](int report) {
     signal(SIGHUP, SIG_IGN);
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
+    return showReadyUntilQ(report);
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
   int status = pty.closeTerminal();
@@ -626,15 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
 // shell continues it, raw mode and the whole screen come back.
 TEST(TerminalSession, CtrlZStopsWithTheTerminalRestoredAndResumesWithARedraw) {
   PtyChild pty(25, 80);
-  pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
-  });
+  pty.start(showReadyUntilQ);
 
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
   pty.type("\x1a");
