@@ -1,7 +1,4 @@
 // The hub of play: dial a site, save the game or leave it.
-#include <cstdint>
-
-#include "console/line_input.h"
 #include "game/frame.h"
 #include "game/screens.h"
 
@@ -21,8 +18,7 @@ constexpr const char* kDiallingTunes[] = {
 
 // "Dail Up Menu" is the game's own spelling.
 Screen dialUpMenu(Game& game) {
-  std::int16_t choice = 0;
-  enterScreen(game, "Dail Up Menu", "Choose a number and press <ENTER>");
+  enterScreen(game, "Dail Up Menu", kMenuPrompt);
   printLine(game);
   printLine(game, "Select an option:");
   printLine(game);
@@ -34,10 +30,7 @@ Screen dialUpMenu(Game& game) {
   printLine(game);
   printLine(game, "  6) Save game");
   printLine(game, "  7) Exit game");
-  while (choice < 1 || choice > 7) {
-    game.screen().moveCursor(18, 1);
-    choice = console::readInteger(game.console, "Choice (1-7):  ");
-  }
+  const int choice = readChoice(game, 18, "Choice (1-7):  ", 7);
   printLine(game);
   if (choice <= 5) {
     for (const char* tune : kDiallingTunes) game.console.music.playMusic(tune);

@@ -1,5 +1,9 @@
 #include "game/frame.h"
 
+#include <cstdint>
+
+#include "console/line_input.h"
+
 namespace game {
 
 namespace {
@@ -72,5 +76,14 @@ void enterScreen(Game& game, std::string_view location, std::string_view statusP
 }
 
 void printLine(Game& game, std::string_view text) { game.screen().printText(text, true); }
+
+int readChoice(Game& game, int row, std::string_view prompt, int last) {
+  std::int16_t choice = 0;
+  while (choice < 1 || choice > last) {
+    game.screen().moveCursor(row, 1);
+    choice = console::readInteger(game.console, prompt);
+  }
+  return choice;
+}
 
 }  // namespace game

@@ -20,4 +20,11 @@ void enterScreen(Game& game, std::string_view location, std::string_view statusP
 // Prints a text followed by a line end; an empty text is an empty line.
 void printLine(Game& game, std::string_view text = {});
 
+// The status prompt of every menu.
+inline constexpr std::string_view kMenuPrompt = "Choose a number and press <ENTER>";
+
+// A menu's choice loop: places the prompt at the row, column 1, and asks
+// again there, with no message, until the answer lies in 1 to last.
+int readChoice(Game& game, int row, std::string_view prompt, int last);
+
 }  // namespace game

@@ -1,6 +1,5 @@
 // The screens outside play: welcome, instructions and the end of the game.
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,8 +10,7 @@
 namespace game {
 
 Screen welcomeScreen(Game& game) {
-  std::int16_t choice = 0;
-  enterScreen(game, "Welcome Screen", "Choose a number and press <ENTER>");
+  enterScreen(game, "Welcome Screen", kMenuPrompt);
   printLine(game);
   printLine(game, "Select an option:");
   printLine(game);
@@ -20,13 +18,7 @@ Screen welcomeScreen(Game& game) {
   printLine(game, "  2) Restore a previously saved game");
   printLine(game, "  3) Read Instructions");
   printLine(game, "  4) EXIT Vornakester game");
-  // A wrong choice is asked again in place, with no message; what was typed
-  // before stays visible after the prompt until typed over.
-  while (choice < 1 || choice > 4) {
-    game.screen().moveCursor(14, 1);
-    choice = console::readInteger(game.console, "Choice (1-4):  ");
-  }
-  switch (choice) {
+  switch (readChoice(game, 14, "Choice (1-4):  ", 4)) {
     case 1:
       // Location, prompt and the card generator flag stay as they are.
       game.state.computer = "486 Laptop";

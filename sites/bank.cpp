@@ -10,7 +10,7 @@ using game::printLine;
 
 const SiteTexts kBank{
     .location = "Commonwealth Bank",
-    .menuPrompt = kMenuPrompt,
+    .menuPrompt = game::kMenuPrompt,
     .connected = "Connected to Commonwealth Bank",
     .disconnected = "Disconnected from Commonwealth Bank",
 };

@@ -127,7 +127,7 @@ void visitSection(game::Game& game, const Section& section) {
   game.screen().clearRegion();
   for (std::string_view line : section.lines) printLine(game, line);
   const int back = static_cast<int>(section.items.size()) + 1;
-  const int choice = readChoice(game, section.promptRow, section.prompt, back);
+  const int choice = game::readChoice(game, section.promptRow, section.prompt, back);
   // The panel is repainted before the purchase, so during the key wait it
   // still shows the money and equipment from before it.
   game.state.statusPrompt = "Press any key to return to Main Menu";
@@ -160,7 +160,7 @@ game::Screen computerStore(game::Game& game) {
   // One charge per call: coming back to the store menu from a section is free.
   game::chargeCall(game.state);
   for (;;) {
-    game::enterScreen(game, "Joe's Computer Store", kMenuPrompt);
+    game::enterScreen(game, "Joe's Computer Store", game::kMenuPrompt);
     printLine(game, "Connected to Joe's Computer Store");
     printLine(game);
     printLine(game, "  1) Check out Computers");
@@ -169,7 +169,7 @@ game::Screen computerStore(game::Game& game) {
     printLine(game);
     printLine(game, "  4) Hack this place");
     printLine(game, "  5) Hang up");
-    switch (readChoice(game, 15, "Choice (1-5):  ", 5)) {
+    switch (game::readChoice(game, 15, "Choice (1-5):  ", 5)) {
       case 1:
         visitSection(game, kComputers);
         break;

@@ -9,7 +9,7 @@ namespace {
 // "Elleeto" in the first location text, "Eleeto" everywhere else.
 const SiteTexts kSchool{
     .location = "Elleeto Grammar School",
-    .menuPrompt = kMenuPrompt,
+    .menuPrompt = game::kMenuPrompt,
     .connected = "Connected to Eleeto Grammar School",
     .disconnected = "Disconnected from Eleeto Grammar School",
 };

@@ -21,16 +21,7 @@ int offerSiteMenu(game::Game& game, std::string_view optionOne) {
   printLine(game, optionOne);
   printLine(game);
   printLine(game, "  2) Hang up");
-  return readChoice(game, 12, "Choice (1-2):  ", 2);
-}
-
-int readChoice(game::Game& game, int row, std::string_view prompt, int last) {
-  std::int16_t choice = 0;
-  while (choice < 1 || choice > last) {
-    game.screen().moveCursor(row, 1);
-    choice = console::readInteger(game.console, prompt);
-  }
-  return choice;
+  return game::readChoice(game, 12, "Choice (1-2):  ", 2);
 }
 
 game::Screen hangUp(game::Game& game) {

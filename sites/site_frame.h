@@ -10,8 +10,6 @@
 
 namespace sites {
 
-inline constexpr std::string_view kMenuPrompt = "Choose a number and press <ENTER>";
-
 struct SiteTexts {
   std::string_view location;
   std::string_view menuPrompt;
@@ -26,10 +24,6 @@ void enterSite(game::Game& game, const SiteTexts& texts);
 // Prints the option-1 line, a blank line and "  2) Hang up", then asks at
 // row 12 until the answer is 1 or 2.
 int offerSiteMenu(game::Game& game, std::string_view optionOne);
-
-// Places the prompt at the row, column 1, and asks again there, with no
-// message, until the answer lies in 1 to last.
-int readChoice(game::Game& game, int row, std::string_view prompt, int last);
 
 // Beeps and goes straight back: no disconnected line, no key wait.
 game::Screen hangUp(game::Game& game);

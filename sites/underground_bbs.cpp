@@ -10,7 +10,7 @@ using game::printLine;
 
 const SiteTexts kBbs{
     .location = "Warlock's Underground BBS",
-    .menuPrompt = kMenuPrompt,
+    .menuPrompt = game::kMenuPrompt,
     .connected = "Connected to Warlock's Underground BBS",
     .disconnected = "Disconnected from Warlock's Underground BBS",
 };
