@@ -27,14 +27,8 @@ game::Screen bank(game::Game& game) {
   }
   if (state.scrambler == "None" || state.scrambler == "Cruddy") {
     std::string_view scramblerWord = state.scrambler == "None" ? "no" : "a Cruddy";
-    screen.clearRegion();
-    printLine(game, "Suddenly you hear a click.");
-    printLine(game, "Agent Mulder from the FBI busts open your door.");
-    printLine(game);
-    printLine(game, "Unfortunately your scrambler wasn't adequate to cope with the");
-    printLine(game, "decryption methods of the Commonwealth Bank");
-    printLine(game);
-    printLine(game, "Your hacking days are over.");
+    printBust(game, "Unfortunately your scrambler wasn't adequate to cope with the",
+              "decryption methods of the Commonwealth Bank");
     printLine(game, "It serves you right for hacking in the wrong places with");
     screen.printText(scramblerWord, false);
     printLine(game, " scrambler.");

@@ -31,14 +31,8 @@ game::Screen fbiHeadquarters(game::Game& game) {
                       kFbi.disconnected);
   }
   if (state.scrambler == "None" || state.scrambler == "Cruddy" || state.scrambler == "Average") {
-    screen.clearRegion();
-    printLine(game, "Suddenly you hear a click.");
-    printLine(game, "Agent Mulder from the FBI busts open your door.");
-    printLine(game);
-    printLine(game, "Unfortunately your scrambler wasn't adequate to cope with the");
-    printLine(game, "decryption methods of the FBI.");
-    printLine(game);
-    printLine(game, "Your hacking days are over.");
+    printBust(game, "Unfortunately your scrambler wasn't adequate to cope with the",
+              "decryption methods of the FBI.");
     printLine(game, "It serves you right for hacking in the FBI with a second rate Scrambler.");
     return leaveSite(game, kFbi.disconnected);
   }

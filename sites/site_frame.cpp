@@ -51,6 +51,17 @@ game::Screen refuseCall(game::Game& game, std::string_view refusalLine,
   return game::Screen::DialUpMenu;
 }
 
+void printBust(game::Game& game, std::string_view scramblerLine, std::string_view methodsLine) {
+  game.screen().clearRegion();
+  printLine(game, "Suddenly you hear a click.");
+  printLine(game, "Agent Mulder from the FBI busts open your door.");
+  printLine(game);
+  printLine(game, scramblerLine);
+  printLine(game, methodsLine);
+  printLine(game);
+  printLine(game, "Your hacking days are over.");
+}
+
 void waitToContinue(game::Game& game) {
   game.screen().beep();
   game.state.statusPrompt = "Press any key to continue";

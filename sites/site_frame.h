@@ -37,6 +37,10 @@ game::Screen leaveSite(game::Game& game, std::string_view disconnected);
 game::Screen refuseCall(game::Game& game, std::string_view refusalLine,
                         std::string_view disconnected);
 
+// A caller whose scrambler is too weak: clears the region and prints the bust
+// up to "Your hacking days are over."; the site prints its last line.
+void printBust(game::Game& game, std::string_view scramblerLine, std::string_view methodsLine);
+
 // Beeps, shows "Press any key to continue" on the panel and waits for a key.
 void waitToContinue(game::Game& game);
 

@@ -40,14 +40,8 @@ game::Screen undergroundBbs(game::Game& game) {
     return leaveSite(game, kBbs.disconnected);
   }
   if (game.state.scrambler == "None") {
-    game.screen().clearRegion();
-    printLine(game, "Suddenly you hear a click.");
-    printLine(game, "Agent Mulder from the FBI busts open your door.");
-    printLine(game);
-    printLine(game, "Unfortunately your lack of a scrambler wasn't adequate to cope with the");
-    printLine(game, "amateur tracing methods of Warlock's Underground BBS.");
-    printLine(game);
-    printLine(game, "Your hacking days are over.");
+    printBust(game, "Unfortunately your lack of a scrambler wasn't adequate to cope with the",
+              "amateur tracing methods of Warlock's Underground BBS.");
     printLine(game, "It serves you right for hacking in the wrong places with no Scrambler.");
     waitToContinue(game);
     return game::Screen::End;
