@@ -2,6 +2,13 @@
 
 namespace game {
 
+void startNewGame(GameState& state) {
+  state.computer = "486 Laptop";
+  state.money = 250;
+  state.scrambler = "None";
+  state.modem = "9.6 Baud";
+}
+
 void addMoney(GameState& state, int amount) {
   state.money = static_cast<std::int16_t>(static_cast<std::uint16_t>(state.money + amount));
 }

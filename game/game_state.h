@@ -16,6 +16,10 @@ struct GameState {
   std::int16_t cardGenerator = 1;  // 1: no credit-card generator, -1: has it
 };
 
+// "Start a new game": the starting equipment and money. Location, prompt and
+// the card generator flag stay as they are.
+void startNewGame(GameState& state);
+
 // Every change of money goes through here. Results beyond the 16-bit range
 // wrap around, as plain 16-bit arithmetic does.
 void addMoney(GameState& state, int amount);

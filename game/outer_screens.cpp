@@ -20,11 +20,7 @@ Screen welcomeScreen(Game& game) {
   printLine(game, "  4) EXIT Vornakester game");
   switch (readChoice(game, 14, "Choice (1-4):  ", 4)) {
     case 1:
-      // Location, prompt and the card generator flag stay as they are.
-      game.state.computer = "486 Laptop";
-      game.state.money = 250;
-      game.state.scrambler = "None";
-      game.state.modem = "9.6 Baud";
+      startNewGame(game.state);
       return Screen::DialUpMenu;
     case 2:
       return Screen::Restore;

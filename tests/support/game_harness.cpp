@@ -22,12 +22,7 @@ GameHarness::GameHarness(HarnessOptions options)
   if (options.titleFrame) game::drawTitleFrame(console.screen);
 }
 
-void GameHarness::setNewGame() {
-  game.state.computer = "486 Laptop";
-  game.state.money = 250;
-  game.state.scrambler = "None";
-  game.state.modem = "9.6 Baud";
-}
+void GameHarness::setNewGame() { game::startNewGame(game.state); }
 
 RunEnd GameHarness::run(const std::function<void()>& body) {
   try {
