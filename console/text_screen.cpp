@@ -90,17 +90,18 @@ void TextScreen::placeCursor(int row, int column) {
 }
 
 // Row 25 scrolls the region wherever the region lies; rows outside it never move.
-void TextScreen::lineEnd() {
-  if (row_ == bottom_ || row_ == kRows) {
-    if (top_ == bottom_) {
-      blankRows(bottom_, bottom_);
-    } else {
-      scrollUp(top_, bottom_);
-    }
-    placeCursor(bottom_, 1);
-  } else {
+bool TextScreen::lineEnd() {
+  if (row_ != bottom_ && row_ != kRows) {
     placeCursor(row_ + 1, 1);
+    return false;
   }
+  if (top_ == bottom_) {
+    blankRows(bottom_, bottom_);
+  } else {
+    scrollUp(top_, bottom_);
+  }
+  placeCursor(bottom_, 1);
+  return true;
 }
 
 void TextScreen::putChar(std::uint8_t ch) {
