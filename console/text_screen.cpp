@@ -142,23 +142,23 @@ void TextScreen::beep() {
 }
 
 void TextScreen::writeConsole(std::string_view text) {
+  // Down one row, the whole screen scrolling at the bottom; the region plays no part.
+  auto lineFeed = [this] {
+    if (row_ == kRows) {
+      scrollUp(1, kRows);
+    } else {
+      ++row_;
+    }
+  };
   for (char c : text) {
     if (c == '\r') {
       column_ = 1;
     } else if (c == '\n') {
-      if (row_ == kRows) {
-        scrollUp(1, kRows);
-      } else {
-        ++row_;
-      }
+      lineFeed();
     } else {
       if (column_ > kColumns) {
         column_ = 1;
-        if (row_ == kRows) {
-          scrollUp(1, kRows);
-        } else {
-          ++row_;
-        }
+        lineFeed();
       }
       at(row_, column_) = {static_cast<std::uint8_t>(c), attribute_};
       ++column_;
