@@ -169,11 +169,7 @@ class LineEditor {
   void append(std::uint8_t ch) {
     Position at = endCursor();
     screen_.placeCursor(at.row, at.column);
-    if (at.column > platform::kColumns) {
-      bool scrolls = at.row == screen_.regionBottom() || at.row == platform::kRows;
-      screen_.lineEnd();
-      if (scrolls) regionScrolled();
-    }
+    if (at.column > platform::kColumns && screen_.lineEnd()) regionScrolled();
     cells_.push_back({screen_.row(), screen_.column()});
     screen_.putChar(ch);
   }

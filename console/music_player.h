@@ -28,8 +28,6 @@ class MusicPlayer {
   // Tone off, queue dropped (shutdown).
   void stop();
 
-  const MusicSettings& settings() const { return settings_; }
-
  private:
   void queue(const QueueEntry& entry);
   void startPlaying();

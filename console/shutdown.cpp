@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/line_input.h"
 #include "console/run_time_error.h"
 
 namespace console {
@@ -20,8 +21,7 @@ void hitAnyKey(Console& console) {
   while (console.now() < until) console.wait(until);
   console.collectPendingKeys();
   console.typeAhead.clear();
-  while (console.wait(std::nullopt) == 0) {
-  }
+  waitForKey(console);
   console.screen.writeConsole("\r\n");
 }
 

@@ -90,17 +90,18 @@ void TextScreen::placeCursor(int row, int column) {
 }
 
 // Row 25 scrolls the region wherever the region lies; rows outside it never move.
-void TextScreen::lineEnd() {
-  if (row_ == bottom_ || row_ == kRows) {
-    if (top_ == bottom_) {
-      blankRows(bottom_, bottom_);
-    } else {
-      scrollUp(top_, bottom_);
-    }
-    placeCursor(bottom_, 1);
-  } else {
+bool TextScreen::lineEnd() {
+  if (row_ != bottom_ && row_ != kRows) {
     placeCursor(row_ + 1, 1);
+    return false;
   }
+  if (top_ == bottom_) {
+    blankRows(bottom_, bottom_);
+  } else {
+    scrollUp(top_, bottom_);
+  }
+  placeCursor(bottom_, 1);
+  return true;
 }
 
 void TextScreen::putChar(std::uint8_t ch) {
@@ -141,23 +142,23 @@ void TextScreen::beep() {
 }
 
 void TextScreen::writeConsole(std::string_view text) {
+  // Down one row, the whole screen scrolling at the bottom; the region plays no part.
+  auto lineFeed = [this] {
+    if (row_ == kRows) {
+      scrollUp(1, kRows);
+    } else {
+      ++row_;
+    }
+  };
   for (char c : text) {
     if (c == '\r') {
       column_ = 1;
     } else if (c == '\n') {
-      if (row_ == kRows) {
-        scrollUp(1, kRows);
-      } else {
-        ++row_;
-      }
+      lineFeed();
     } else {
       if (column_ > kColumns) {
         column_ = 1;
-        if (row_ == kRows) {
-          scrollUp(1, kRows);
-        } else {
-          ++row_;
-        }
+        lineFeed();
       }
       at(row_, column_) = {static_cast<std::uint8_t>(c), attribute_};
       ++column_;

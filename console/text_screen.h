@@ -38,7 +38,8 @@ class TextScreen {
   void loadScreenImage(const std::string& fileName, Where where = Where::current());
 
   // The two primitive steps every print is made of, used by the line editor.
-  void lineEnd();
+  // lineEnd returns true when the region scrolled (or, a single row, was blanked).
+  bool lineEnd();
   void putChar(std::uint8_t ch);
   // Places the cursor without validation (rows 1-25, columns 1-81).
   void placeCursor(int row, int column);

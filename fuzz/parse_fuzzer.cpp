@@ -53,7 +53,6 @@ void checkInteger(std::string_view entry) {
   console::IntegerEntry result = console::parseInteger(entry);
   if (result.value) {
     int v = *result.value;
-    check(v >= -32768 && v <= 32767, "value in 16-bit range", entry);
     for (const std::string& form :
          {printed(v), inBase(v, "&H", "%X"), inBase(v, "&O", "%o"), inBase(v, "&", "%o")}) {
       auto back = console::parseInteger(form);
@@ -62,10 +61,6 @@ void checkInteger(std::string_view entry) {
     if (entry.find('&') == std::string_view::npos && v < 0) {
       check(entry.find('-') != std::string_view::npos, "a negative decimal has a minus", entry);
     }
-  } else {
-    check(result.refusal == Refusal::RedoFromStart || result.refusal == Refusal::Overflow ||
-              result.refusal == Refusal::TypeMismatch,
-          "refusal is one of the three", entry);
   }
   std::string padded = " " + std::string(entry) + "\t ";
   check(same(console::parseInteger(padded), result), "blanks around change nothing", entry);

@@ -26,7 +26,6 @@ class SquareWave {
   void stop();
   // Fills out with the next samples; silence once the tones run out.
   void render(std::int16_t* out, std::size_t count);
-  bool idle() const { return tones_.empty(); }
 
  private:
   std::deque<Tone> tones_;
