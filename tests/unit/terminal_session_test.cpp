@@ -141,6 +141,9 @@ class PtyChild {
   // output and error; it reports through the given descriptor, and its
   // return value is the game's exit status.
   void start(const std::function<int(int report)>& body, bool quietStderr = false) {
+    // A body that ends by exit() flushes the stdio buffers it inherited: they
+    // must not carry the runner's pending output onto the game's terminal.
+    std::fflush(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);
