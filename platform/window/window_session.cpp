@@ -1,0 +1,211 @@
+#include "platform/window/window_session.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/common/pixel_screen.h"
+#include "platform/terminal/sound_device.h"
+#include "platform/terminal/system_clock.h"
+#include "platform/window/sdl_keys.h"
+
+namespace platform::window {
+
+namespace {
+
+using common::kScreenHeight;
+using common::kScreenWidth;
+
+// The PC's beep: 800 Hz for a quarter of a second.
+constexpr Tone kBell{146, 1491, true};
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+class SdlWindowSession final : public WindowSession, public Display, public Keyboard {
+ public:
+  ~SdlWindowSession() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sound_.reset();
+    SDL_Quit();
+  }
+
+  bool open(std::string& error) {
+    // The sound device first: where none opens it shuts SDL down again.
+    sound_ = terminal::openSoundDevice();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (video_) {
+      window_ = SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    }
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth, kScreenHeight);
+    }
+    if (!texture_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    // Whole-number scales only, centred with black borders.
+    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    fitToDisplay();
+    SDL_ShowWindow(window_);
+    return true;
+  }
+
+  Platform platform() override { return {*this, *this, clock_, *sound_, true}; }
+
+  void present(const Cells& cells, const CursorView& cursor) override {
+    cells_ = cells;
+    cursor_ = cursor;
+    blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });
+    draw(false);
+  }
+
+  void bell() override {
+    sound_->startRun();
+    sound_->append(kBell);
+  }
+
+  // The window shows the report; a standard output that is not a terminal
+  // gets it as a line, as in the terminal.
+  void reportLine(std::string_view line) override {
+    if (isatty(STDOUT_FILENO)) return;
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+
+  std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override {
+    std::vector<Key> keys;
+    SDL_Event event;
+    for (;;) {
+      while (SDL_PollEvent(&event)) handle(event, keys);
+      draw(false);
+      Nanos now = clock_.now();
+      if (!keys.empty() || (deadline && now >= *deadline)) return keys;
+      // Asleep until an event, the deadline or the next blink.
+      std::optional<Nanos> wake = deadline;
+      if (cursor_.visible || blinkingText_) {
+        Nanos blink = common::nextBlinkChange(now, cursor_.visible);
+        wake = wake ? std::min(*wake, blink) : blink;
+      }
+      bool arrived = wake ? SDL_WaitEventTimeout(&event, millisecondsUntil(*wake, now))
+                          : SDL_WaitEvent(&event);
+      if (arrived) handle(event, keys);
+    }
+  }
+
+ private:
+  static int millisecondsUntil(Nanos wake, Nanos now) {
+    return static_cast<int>((std::max<Nanos>(0, wake - now) + 999'999) / 1'000'000);
+  }
+
+  // The largest whole-number scale at which the window, frame included,
+  // fits the display.
+  void fitToDisplay() {
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    int scale = std::max(1, std::min((usable.w - left - right) / kScreenWidth,
+                                     (usable.h - top - bottom) / kScreenHeight));
+    SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
+    SDL_SetWindowPosition(window_, static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                          static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
+  }
+
+  void handle(const SDL_Event& event, std::vector<Key>& keys) {
+    switch (event.type) {
+      case SDL_QUIT:
+        throw WindowClosed{};
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowClosed{};
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          draw(true);
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event.key.keysym;
+        if (isFullScreenToggle(key.sym, key.mod)) {
+          if (!event.key.repeat) toggleFullScreen();
+        } else {
+          keys_.keyDown(key.sym, key.mod, event.key.repeat != 0, keys);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        keys_.text(event.text.text, keys);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void toggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // Draws the frame when it looks different now (or always, when the
+  // window lost its contents).
+  void draw(bool always) {
+    bool changed = screen_.update(cells_, cursor_, common::blinkPhaseAt(clock_.now()));
+    if (!changed && !always) return;
+    if (changed) {
+      SDL_UpdateTexture(texture_, nullptr, screen_.pixels().data(),
+                        kScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  terminal::SystemClock clock_;
+  std::unique_ptr<ToneOutput> sound_;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  common::PixelScreen screen_;
+  KeyMapper keys_;
+  Cells cells_{};
+  CursorView cursor_{};
+  bool blinkingText_ = false;
+};
+
+}  // namespace
+
+bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+
+std::unique_ptr<WindowSession> openWindowSession(std::string& error) {
+  if (!displayNamed()) {
+    error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return nullptr;
+  }
+  auto session = std::make_unique<SdlWindowSession>();
+  if (!session->open(error)) return nullptr;
+  return session;
+}
+
+}  // namespace platform::window
