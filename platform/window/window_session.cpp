@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,21 @@ using common::kScreenWidth;
 
 // The PC's beep: 800 Hz for a quarter of a second.
 constexpr Tone kBell{146, 1491, true};
+
+// A GL renderer whose pixels a software rasteriser draws (Mesa's llvmpipe,
+// as under Xvfb or in a virtual machine without a GPU) costs many times more
+// per frame than SDL's own software renderer on the window's framebuffer.
+bool glDrawnInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+}
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -52,6 +68,11 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
                                  kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     }
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && glDrawnInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_) {
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth, kScreenHeight);

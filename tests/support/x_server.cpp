@@ -1,0 +1,144 @@
+#include "tests/support/x_server.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace testing_support {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("XServer: " + what); }
+
+std::string titleOf(::Display* display, Window window) {
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 256, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return title;
+}
+
+}  // namespace
+
+XServer::XServer(int width, int height) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) fail("pipe");
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  pid_ = fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) {
+    int quiet = open("/dev/null", O_RDWR);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    dup2(pipeFds[1], 3);
+    std::string fd = "3";
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+          "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string number;
+  pollfd ready{pipeFds[0], POLLIN, 0};
+  while (number.find('\n') == std::string::npos && poll(&ready, 1, 10'000) > 0) {
+    char buffer[16];
+    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeFds[0]);
+  if (number.find('\n') == std::string::npos) fail("Xvfb did not start (is the xvfb package installed?)");
+  name_ = ":" + number.substr(0, number.find('\n'));
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) fail("cannot connect to " + name_);
+  int event, error, major, minor;
+  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) fail("no XTEST");
+}
+
+XServer::~XServer() {
+  if (display_) XCloseDisplay(display_);
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::optional<unsigned long> XServer::waitForWindow(std::string_view title,
+                                                    std::chrono::milliseconds timeout) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  do {
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<unsigned long> found;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display_, children[i], &attributes) &&
+            attributes.map_state == IsViewable && titleOf(display_, children[i]) == title) {
+          found = children[i];
+        }
+      }
+      if (children) XFree(children);
+    }
+    if (found) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < until);
+  return std::nullopt;
+}
+
+WindowImage XServer::capture(unsigned long window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes)) fail("the window has gone");
+  WindowImage image{attributes.width, attributes.height, {}};
+  XImage* x = XGetImage(display_, window, 0, 0, static_cast<unsigned>(image.width),
+                        static_cast<unsigned>(image.height), AllPlanes, ZPixmap);
+  if (!x) fail("XGetImage");
+  image.pixels.reserve(static_cast<std::size_t>(image.width * image.height));
+  for (int y = 0; y < image.height; ++y) {
+    for (int xx = 0; xx < image.width; ++xx) {
+      image.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(x, xx, y) & 0xFFFFFF));
+    }
+  }
+  XDestroyImage(x);
+  return image;
+}
+
+void XServer::press(unsigned long keysym) {
+  KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0) fail("no key for keysym " + std::to_string(keysym));
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XFlush(display_);
+}
+
+void XServer::closeWindow(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+}  // namespace testing_support
