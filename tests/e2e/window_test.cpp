@@ -167,7 +167,8 @@ TEST_F(Window, ShowsTheGamePixelForPixelAndEndsAtOnceWhenClosed) {
   x_.closeWindow(window_);
   auto exit = waitForExit();
   ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+  EXPECT_TRUE(exit->exited() && exit->code() == 0)
+      << exit->describe() << "\n" << readFile("window.stderr");
   EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
   EXPECT_EQ(readFile("window.stdout"), "");
   EXPECT_EQ(readFile("window.stderr"), "");
@@ -191,7 +192,8 @@ TEST_F(Window, TheEndScreenEndsTheProgramAndAPromptCostsNoCpu) {
   x_.press(XK_space);  // "Press any key to end"
   auto exit = waitForExit();
   ASSERT_TRUE(exit.has_value()) << "still running after the end screen";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+  EXPECT_TRUE(exit->exited() && exit->code() == 0)
+      << exit->describe() << "\n" << readFile("window.stderr");
 }
 
 TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {
