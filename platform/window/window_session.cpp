@@ -64,8 +64,9 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (video_) {
-      window_ = SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+      window_ =
+          SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     }
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ && glDrawnInSoftware(renderer_)) {
@@ -146,7 +147,8 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+      top = left = bottom = right = 0;
     int scale = std::max(1, std::min((usable.w - left - right) / kScreenWidth,
                                      (usable.h - top - bottom) / kScreenHeight));
     SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);

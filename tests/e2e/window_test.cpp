@@ -48,7 +48,8 @@ Frame frameWhenScriptRunsOut(const std::vector<std::vector<Key>>& batches) {
       bool same = true;
       for (int y = 0; y < image.height && same; ++y) {
         for (int x = 0; x < image.width && same; ++x) {
-          std::uint32_t want = expected[static_cast<std::size_t>(y / scale * kScreenWidth + x / scale)];
+          std::uint32_t want =
+              expected[static_cast<std::size_t>(y / scale * kScreenWidth + x / scale)];
           std::uint32_t got = image.pixels[static_cast<std::size_t>(y * image.width + x)];
           if (want != got) {
             same = false;
@@ -83,7 +84,8 @@ class Window : public GameTest {
     environment.push_back("DISPLAY=" + x_.name());
     environment.push_back("SDL_AUDIODRIVER=dummy");
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+      if (const char* value = std::getenv(name))
+        environment.push_back(std::string(name) + "=" + value);
     }
     std::vector<char*> env;
     for (std::string& entry : environment) env.push_back(entry.data());
@@ -113,7 +115,8 @@ class Window : public GameTest {
   }
 
   // Waits until the window shows the frame.
-  ::testing::AssertionResult waitForFrame(const Frame& frame, std::chrono::milliseconds timeout = 10s) {
+  ::testing::AssertionResult waitForFrame(const Frame& frame,
+                                          std::chrono::milliseconds timeout = 10s) {
     auto until = std::chrono::steady_clock::now() + timeout;
     ::testing::AssertionResult last = ::testing::AssertionFailure();
     do {
@@ -163,12 +166,13 @@ TEST_F(Window, ShowsTheGamePixelForPixelAndEndsAtOnceWhenClosed) {
   // 3 and Enter: the instructions.
   x_.press(XK_3);
   x_.press(XK_Return);
-  ASSERT_TRUE(waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("3\r")})));
+  ASSERT_TRUE(
+      waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("3\r")})));
   x_.closeWindow(window_);
   auto exit = waitForExit();
   ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0)
-      << exit->describe() << "\n" << readFile("window.stderr");
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
+                                                   << readFile("window.stderr");
   EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
   EXPECT_EQ(readFile("window.stdout"), "");
   EXPECT_EQ(readFile("window.stderr"), "");
@@ -188,12 +192,13 @@ TEST_F(Window, TheEndScreenEndsTheProgramAndAPromptCostsNoCpu) {
   EXPECT_LT(used, 0.05 * idle.count()) << used << " s of CPU in " << idle.count() << " s";
   x_.press(XK_4);
   x_.press(XK_Return);
-  ASSERT_TRUE(waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("4\r")})));
+  ASSERT_TRUE(
+      waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("4\r")})));
   x_.press(XK_space);  // "Press any key to end"
   auto exit = waitForExit();
   ASSERT_TRUE(exit.has_value()) << "still running after the end screen";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0)
-      << exit->describe() << "\n" << readFile("window.stderr");
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
+                                                   << readFile("window.stderr");
 }
 
 TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {

@@ -13,12 +13,14 @@ namespace {
 constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 
 void putWord(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>(value >> shift & 0xFF));
 }
 
 std::uint32_t word(std::string_view bytes, std::size_t at) {
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
 }
 
@@ -75,7 +77,8 @@ std::vector<std::uint32_t> readOwnPng(const std::string& path, int& width, int& 
   height = static_cast<int>(word(bytes, 20));
   std::uint32_t length = word(bytes, 33);
   if (bytes.compare(37, 4, "IDAT") != 0 || bytes.size() < 41 + length) return {};
-  std::string rows(static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)), '\0');
+  std::string rows(static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)),
+                   '\0');
   uLongf size = static_cast<uLongf>(rows.size());
   if (uncompress(reinterpret_cast<Bytef*>(rows.data()), &size,
                  reinterpret_cast<const Bytef*>(bytes.data() + 41), length) != Z_OK ||
@@ -84,9 +87,12 @@ std::vector<std::uint32_t> readOwnPng(const std::string& path, int& width, int& 
   }
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < height; ++y) {
-    const char* row = rows.data() + static_cast<std::size_t>(y) * (1 + 3 * static_cast<std::size_t>(width)) + 1;
+    const char* row =
+        rows.data() + static_cast<std::size_t>(y) * (1 + 3 * static_cast<std::size_t>(width)) + 1;
     for (int x = 0; x < width; ++x) {
-      auto channel = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(row[3 * x + i])); };
+      auto channel = [&](int i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(row[3 * x + i]));
+      };
       pixels.push_back(channel(0) << 16 | channel(1) << 8 | channel(2));
     }
   }

@@ -64,7 +64,8 @@ XServer::XServer(int width, int height) {
     number.append(buffer, static_cast<std::size_t>(n));
   }
   close(pipeFds[0]);
-  if (number.find('\n') == std::string::npos) fail("Xvfb did not start (is the xvfb package installed?)");
+  if (number.find('\n') == std::string::npos)
+    fail("Xvfb did not start (is the xvfb package installed?)");
   name_ = ":" + number.substr(0, number.find('\n'));
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) fail("cannot connect to " + name_);

@@ -60,7 +60,8 @@ TEST(WindowRenderer, AGlyphIsDrawnInItsColoursWithABlankNinthColumn) {
   put(cells, 4, 10, 'A', 0x1E);  // yellow on blue
   Pixels p = renderScreen(cells, {}, kBothShown);
   for (int y = 0; y < kCellHeight; ++y) {
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(at(p, 4, 10, x, y), glyphBit('A', x, y) ? kYellow : kBlue);
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(at(p, 4, 10, x, y), glyphBit('A', x, y) ? kYellow : kBlue);
     EXPECT_EQ(at(p, 4, 10, 8, y), kBlue);
   }
   EXPECT_EQ(at(p, 4, 11, 0, 7), kBlack);  // the next cell is untouched

@@ -24,8 +24,8 @@ TEST(WindowScreenshot, TheWelcomeScreenIsWrittenAsAPngThatReadsBackTheSame) {
   ASSERT_EQ(harness.runProgram(), testing_support::RunEnd::ScriptRanOut);
   ASSERT_EQ(harness.row(14), "Choice (1-4):  1") << harness.dump();
 
-  platform::common::Pixels pixels =
-      platform::common::renderScreen(harness.device.lastFrame, harness.device.lastCursor, {true, true});
+  platform::common::Pixels pixels = platform::common::renderScreen(
+      harness.device.lastFrame, harness.device.lastCursor, {true, true});
   ASSERT_TRUE(testing_support::writePng(output, kScreenWidth, kScreenHeight, pixels));
   int width = 0;
   int height = 0;
