@@ -201,6 +201,25 @@ TEST_F(Window, TheEndScreenEndsTheProgramAndAPromptCostsNoCpu) {
                                                    << readFile("window.stderr");
 }
 
+// The break stop shows in the window and waits for a key there.
+TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
+  start();
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  x_.press(XK_c, XK_Control_L);
+  Frame stopped = frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("\x03")});
+  ASSERT_NE(stopped.cells, welcomeFrame().cells);
+  ASSERT_TRUE(waitForFrame(stopped));
+  EXPECT_FALSE(waitForExit(300ms).has_value()) << "ended without waiting for a key";
+  x_.press(XK_space);
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value()) << "still running after the key";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0)
+      << exit->describe() << "\n"
+      << readFile("window.stderr");
+}
+
 TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {
   auto run = runWithoutTerminal({VORNAKESTER_BINARY, "--window"}, folder_.path());
   ASSERT_TRUE(run.exit.has_value()) << "still running without a display";

@@ -122,11 +122,16 @@ WindowImage XServer::capture(unsigned long window) {
   return image;
 }
 
-void XServer::press(unsigned long keysym) {
-  KeyCode code = XKeysymToKeycode(display_, keysym);
-  if (code == 0) fail("no key for keysym " + std::to_string(keysym));
-  XTestFakeKeyEvent(display_, code, True, CurrentTime);
-  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+void XServer::press(unsigned long keysym, unsigned long held) {
+  auto keyOf = [this](unsigned long sym) {
+    KeyCode code = XKeysymToKeycode(display_, sym);
+    if (code == 0) fail("no key for keysym " + std::to_string(sym));
+    return code;
+  };
+  if (held) XTestFakeKeyEvent(display_, keyOf(held), True, CurrentTime);
+  XTestFakeKeyEvent(display_, keyOf(keysym), True, CurrentTime);
+  XTestFakeKeyEvent(display_, keyOf(keysym), False, CurrentTime);
+  if (held) XTestFakeKeyEvent(display_, keyOf(held), False, CurrentTime);
   XFlush(display_);
 }
 

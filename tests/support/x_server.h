@@ -37,8 +37,9 @@ class XServer {
   std::optional<unsigned long> waitForWindow(std::string_view title,
                                              std::chrono::milliseconds timeout);
   WindowImage capture(unsigned long window);
-  // A key pressed and released, by its X keysym (XK_Shift_L, XK_4, ...).
-  void press(unsigned long keysym);
+  // A key pressed and released, by its X keysym (XK_Shift_L, XK_4, ...),
+  // while another (a modifier) is held down, if one is named.
+  void press(unsigned long keysym, unsigned long held = 0);
   // Asks the window to close, as a window manager's close button does.
   void closeWindow(unsigned long window);
 
