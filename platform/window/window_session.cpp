@@ -47,11 +47,12 @@ bool named(const char* variable) {
 
 class SdlWindowSession final : public WindowSession, public Display, public Keyboard {
  public:
+  // SDL_Quit takes the window down after it has stopped the event queue:
+  // SDL 2.26 can still hold a window destroyed before that as the one
+  // through which to wake a wait, and X then fails the program on it.
   ~SdlWindowSession() override {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     sound_.reset();
     SDL_Quit();
   }
@@ -62,8 +63,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (video_) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       window_ =
           SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                            kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -206,7 +206,6 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
 
   terminal::SystemClock clock_;
   std::unique_ptr<ToneOutput> sound_;
-  bool video_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

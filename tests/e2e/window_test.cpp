@@ -215,9 +215,8 @@ TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
   x_.press(XK_space);
   auto exit = waitForExit();
   ASSERT_TRUE(exit.has_value()) << "still running after the key";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0)
-      << exit->describe() << "\n"
-      << readFile("window.stderr");
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
+                                                   << readFile("window.stderr");
 }
 
 TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {
