@@ -83,10 +83,14 @@ class Window : public GameTest {
     environment.push_back("HOME=" + folder_.path());
     environment.push_back("DISPLAY=" + x_.name());
     environment.push_back("SDL_AUDIODRIVER=dummy");
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name))
         environment.push_back(std::string(name) + "=" + value);
     }
+    // SDL unloads the X libraries it opened at quit, and LeakSanitizer then
+    // reports what they keep till exit as leaks of unknown modules, which no
+    // suppression can name: leaks are not checked in the window's process.
+    environment.push_back("LSAN_OPTIONS=detect_leaks=0");
     std::vector<char*> env;
     for (std::string& entry : environment) env.push_back(entry.data());
     env.push_back(nullptr);

@@ -67,6 +67,9 @@ XServer::XServer(int width, int height) {
   if (number.find('\n') == std::string::npos)
     fail("Xvfb did not start (is the xvfb package installed?)");
   name_ = ":" + number.substr(0, number.find('\n'));
+  // Windows come and go while the test looks for one (SDL recreates its
+  // window when it changes renderers): a request on a gone window is no fault.
+  XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) fail("cannot connect to " + name_);
   int event, error, major, minor;
