@@ -78,7 +78,9 @@ class Window : public GameTest {
     }
   }
 
-  void start(std::vector<std::string> environment = {}) {
+  // The game with no controlling terminal, with --window or without it.
+  void start(bool windowOption = true) {
+    std::vector<std::string> environment;
     environment.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
     environment.push_back("HOME=" + folder_.path());
     environment.push_back("DISPLAY=" + x_.name());
@@ -96,7 +98,7 @@ class Window : public GameTest {
     env.push_back(nullptr);
     std::string binary = VORNAKESTER_BINARY;
     std::string option = "--window";
-    char* argv[] = {binary.data(), option.data(), nullptr};
+    char* argv[] = {binary.data(), windowOption ? option.data() : nullptr, nullptr};
     std::string out = folder_.path() + "/window.stdout";
     std::string err = folder_.path() + "/window.stderr";
     std::fflush(nullptr);
@@ -203,6 +205,16 @@ TEST_F(Window, TheEndScreenEndsTheProgramAndAPromptCostsNoCpu) {
   ASSERT_TRUE(exit.has_value()) << "still running after the end screen";
   EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
                                                    << readFile("window.stderr");
+}
+
+// As from a desktop launcher: no terminal, but a display.
+TEST_F(Window, WithNoTerminalButADisplayTheWindowOpensByItself) {
+  start(false);
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.closeWindow(window_);
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
 }
 
 // The break stop shows in the window and waits for a key there.
