@@ -26,7 +26,7 @@ PixelScreen::PixelScreen() : pixels_(static_cast<std::size_t>(kScreenWidth * kSc
 
 bool PixelScreen::update(const Cells& cells, const CursorView& cursor, BlinkPhase phase) {
   int cursorAt = cursor.visible && phase.cursorShown ? cursorIndex(cursor) : -1;
-  bool changed = false;
+  int top = kRows, bottom = -1, left = kColumns, right = -1;
   for (int i = 0; i < kRows * kColumns; ++i) {
     Cell cell = cells[static_cast<std::size_t>(i)];
     Look look;
@@ -42,10 +42,19 @@ bool PixelScreen::update(const Cells& cells, const CursorView& cursor, BlinkPhas
     if (drawn_ && look == last) continue;
     last = look;
     draw(i, look);
-    changed = true;
+    top = std::min(top, i / kColumns);
+    bottom = std::max(bottom, i / kColumns);
+    left = std::min(left, i % kColumns);
+    right = std::max(right, i % kColumns);
   }
   drawn_ = true;
-  return changed;
+  if (bottom < 0) {
+    changed_ = {};
+    return false;
+  }
+  changed_ = {left * kCellWidth, top * kCellHeight, (right - left + 1) * kCellWidth,
+              (bottom - top + 1) * kCellHeight};
+  return true;
 }
 
 void PixelScreen::draw(int index, Look look) {

@@ -191,16 +191,31 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
 
   // Draws the frame when it looks different now (or always, when the
   // window lost its contents).
+  // SDL's software renderer keeps the window's picture from one frame to
+  // the next: there only the cells that changed are copied and scaled again
+  // (a blinking cursor is one cell). Other renderers draw the whole frame.
   void draw(bool always) {
     bool changed = screen_.update(cells_, cursor_, common::blinkPhaseAt(clock_.now()));
     if (!changed && !always) return;
+    common::PixelArea area = screen_.changedArea();
+    SDL_Rect rect{area.x, area.y, area.width, area.height};
     if (changed) {
-      SDL_UpdateTexture(texture_, nullptr, screen_.pixels().data(),
+      const std::uint32_t* first =
+          &screen_.pixels()[static_cast<std::size_t>(area.y * kScreenWidth + area.x)];
+      SDL_UpdateTexture(texture_, &rect, first,
                         kScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RendererInfo info{};
+    bool keepsPicture = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) && !always && drawnWhole_;
+    if (keepsPicture) {
+      SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      drawnWhole_ = true;
+    }
     SDL_RenderPresent(renderer_);
   }
 
@@ -214,6 +229,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   Cells cells_{};
   CursorView cursor_{};
   bool blinkingText_ = false;
+  bool drawnWhole_ = false;
 };
 
 }  // namespace

@@ -160,9 +160,13 @@ TEST(WindowRenderer, AnUpdateReportsWhetherAnyPixelChanged) {
   EXPECT_FALSE(screen.update(cells, cursor, {true, true}));
   EXPECT_FALSE(screen.update(cells, cursor, {false, true}));  // nothing blinks
   EXPECT_TRUE(screen.update(cells, cursor, {false, false}));  // the cursor does
+  EXPECT_EQ(screen.changedArea(), (platform::common::PixelArea{0, 0, 9, 16}));
   put(cells, 9, 9, 'x', 0x87);
+  put(cells, 10, 12, 'y', 0x07);
   EXPECT_TRUE(screen.update(cells, cursor, {false, false}));
+  EXPECT_EQ(screen.changedArea(), (platform::common::PixelArea{8 * 9, 8 * 16, 4 * 9, 2 * 16}));
   EXPECT_TRUE(screen.update(cells, cursor, {true, false}));
+  EXPECT_EQ(screen.changedArea(), (platform::common::PixelArea{8 * 9, 8 * 16, 9, 16}));
   EXPECT_EQ(screen.pixels(), renderScreen(cells, cursor, {true, false}));
 }
 
