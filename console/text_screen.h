@@ -2,6 +2,7 @@
 // in which printed text scrolls. Pure logic; the Console presents it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <source_location>
@@ -34,8 +35,12 @@ class TextScreen {
   static std::string repeatChar(int count, std::string_view text, Where where = Where::current());
   // Waits for music through the bell hook, then rings the bell.
   void beep();
-  // Copies a picture file onto the screen; cursor, colours and region stay.
-  void loadScreenImage(const std::string& fileName, Where where = Where::current());
+  // The most of a picture file that can reach the screen: the header and
+  // the whole screen's characters and attributes.
+  static constexpr std::size_t kScreenImageBytes = 7 + platform::kRows * platform::kColumns * 2;
+  // Copies a picture, the bytes of a picture file, onto the screen; cursor,
+  // colours and region stay.
+  void showScreenImage(std::string_view image, Where where = Where::current());
 
   // The two primitive steps every print is made of, used by the line editor.
   // lineEnd returns true when the region scrolled (or, a single row, was blanked).

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/files.h"
 #include "console/line_input.h"
 #include "console/random_source.h"
 
@@ -71,7 +72,7 @@ void runIntro(console::Console& console) {
   // The player is still in foreground mode here: the tune plays before the picture.
   console.music.playMusic(kClosingTune);
   screen.clearRegionAndBottomRow();
-  screen.loadScreenImage("intro.b");
+  console::loadScreenImage(screen, "intro.b");
   console::waitForKey(console);
 }
 

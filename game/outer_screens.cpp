@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/files.h"
 #include "console/line_input.h"
 #include "game/frame.h"
 #include "game/screens.h"
@@ -83,7 +84,7 @@ Screen endScreen(Game& game) {
   }
   console::waitForKey(game.console);
   game.screen().clearScreen();
-  game.screen().loadScreenImage("die.b");
+  console::loadScreenImage(game.screen(), "die.b");
   return Screen::ProgramEnd;
 }
 

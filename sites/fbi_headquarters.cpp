@@ -1,3 +1,4 @@
+#include "console/files.h"
 #include "console/line_input.h"
 #include "game/frame.h"
 #include "sites/site_frame.h"
@@ -53,7 +54,7 @@ game::Screen fbiHeadquarters(game::Game& game) {
   printLine(game, "You got it!  Wow!  You being a die-hard X-Files fan has finally paid off.");
   waitToContinue(game);
   screen.clearScreen();
-  screen.loadScreenImage("kudos.b");
+  console::loadScreenImage(screen, "kudos.b");
   return game::Screen::ProgramEnd;
 }
 

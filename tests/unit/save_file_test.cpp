@@ -250,7 +250,7 @@ TEST_F(SaveFileTest, ReadsFieldsSpreadOverManyBlocksOfTheFile) {
 
 // Writes half of the record, then reports that the disk is full.
 int writeHalfThenFull(int fd, std::string_view bytes) {
-  game::writeAllBytes(fd, bytes.substr(0, bytes.size() / 2));
+  console::writeAllBytes(fd, bytes.substr(0, bytes.size() / 2));
   return ENOSPC;
 }
 
@@ -321,9 +321,9 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
        },
        76},
       {"save: the disk fills up", file(oldSave),
-       [&] { game::writeSaveFile(saving, game::kSaveFileName, writeHalfThenFull); }, 61},
+       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = writeHalfThenFull}); }, 61},
       {"save: the disk fails", file(oldSave),
-       [&] { game::writeSaveFile(saving, game::kSaveFileName, failWithIoError); }, 57},
+       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = failWithIoError}); }, 57},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/run_time_error.h"
+#include "console/files.h"
 #include "console/text_screen.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(ScreenImage, ValidPictureReplacesEveryCellAndLeavesCursorColoursAndRegion
   screen.setPrintRegion(6, 22);
   screen.setForeground(9);
   screen.moveCursor(12, 34);
-  screen.loadScreenImage(path);
+  console::loadScreenImage(screen, path);
 
   Bytes expected = pattern(4000);
   for (int i = 0; i < 2000; ++i) {
@@ -93,7 +94,7 @@ TEST_F(ScreenImage, PartialPictureWritesOnlyTheBytesItNames) {
   std::string path = write("part.b", join(header(0xB800, 3997, 3), {0x1E, 'Z', 0x4F}));
   TextScreen screen;
   auto before = screen.cells();
-  screen.loadScreenImage(path);
+  console::loadScreenImage(screen, path);
   EXPECT_EQ(screen.cell(25, 79), (platform::Cell{' ', 0x1E}));
   EXPECT_EQ(screen.cell(25, 80), (platform::Cell{'Z', 0x4F}));
   auto after = screen.cells();
@@ -132,7 +133,7 @@ TEST_F(ScreenImage, FilesThatCannotBeShownRaiseTheirErrorAndChangeNothing) {
     int descriptors = openDescriptors();
     int error = 0;
     try {
-      screen.loadScreenImage(c.path);
+      console::loadScreenImage(screen, c.path);
     } catch (const RunTimeError& e) {
       error = e.number();
     }
