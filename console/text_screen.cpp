@@ -12,7 +12,7 @@ using platform::kRows;
 TextScreen::TextScreen() { cells_.fill({' ', 7}); }
 
 platform::Cell TextScreen::cell(int row, int column) const {
-  return cells_[(row - 1) * kColumns + column - 1];
+  return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
 }
 
 std::string TextScreen::rowText(int row) const {

@@ -70,7 +70,7 @@ class TextScreen {
 
  private:
   platform::Cell& at(int row, int column) {
-    return cells_[(row - 1) * platform::kColumns + column - 1];
+    return cells_[static_cast<std::size_t>((row - 1) * platform::kColumns + column - 1)];
   }
   void blankRows(int first, int last);
   void scrollUp(int top, int bottom);
