@@ -116,9 +116,17 @@ class FileHandle {
 };
 
 // Opens path and refuses anything but a usable regular file (see
-// refuseUnlessUsable).
+// refuseUnlessUsable). The name is checked before the open, so that no device
+// or socket is ever opened, and the open file again, in case the name
+// changed in between.
 FileHandle openRegularFile(const std::string& path, int flags, mode_t needed, Where where) {
   bool creating = (flags & O_CREAT) != 0;
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0) {
+    refuseUnlessUsable(named, needed, where);
+  } else if (errno != ENOENT || !creating) {
+    throwFileError(errno, path, where);
+  }
   int fd = ::open(path.c_str(), flags | kOpenFlags, 0666);
   if (fd < 0) throwFileError(errno, path, where, creating);
   FileHandle file(fd);

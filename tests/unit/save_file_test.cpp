@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -281,11 +283,11 @@ int noRoomForAFile(const char*) {
   return -1;
 }
 
-// What a failure case starts from: no save file; a folder, a named pipe or a
-// link to an endless device of its name; or a file with these bytes and
-// permission bits.
+// What a failure case starts from: no save file; a folder, a named pipe, a
+// link to an endless device or a socket of its name; or a file with these
+// bytes and permission bits.
 struct SaveFileBefore {
-  enum Kind { Nothing, Folder, Pipe, LinkToZero, File } kind = Nothing;
+  enum Kind { Nothing, Folder, Pipe, LinkToZero, Socket, File } kind = Nothing;
   std::string bytes;
   mode_t mode = 0644;
 
@@ -295,6 +297,14 @@ struct SaveFileBefore {
       ASSERT_EQ(::mkfifo(game::kSaveFileName, 0644), 0);
     }
     if (kind == LinkToZero) std::filesystem::create_symlink("/dev/zero", game::kSaveFileName);
+    if (kind == Socket) {
+      int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, game::kSaveFileName);
+      ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ::close(listening);
+    }
     if (kind != File) return;
     writeBytes(game::kSaveFileName, bytes);
     ::chmod(game::kSaveFileName, mode);
@@ -305,6 +315,7 @@ struct SaveFileBefore {
     EXPECT_EQ(std::filesystem::is_directory(status), kind == Folder);
     EXPECT_EQ(std::filesystem::is_fifo(status), kind == Pipe);
     EXPECT_EQ(std::filesystem::is_symlink(status), kind == LinkToZero);
+    EXPECT_EQ(std::filesystem::is_socket(status), kind == Socket);
     EXPECT_EQ(std::filesystem::is_regular_file(status), kind == File);
     if (kind != File) return;
     ::chmod(game::kSaveFileName, 0644);
@@ -325,6 +336,7 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
   const SaveFileBefore folderOfThatName{SaveFileBefore::Folder, "", 0755};
   const SaveFileBefore pipeOfThatName{SaveFileBefore::Pipe, "", 0644};
   const SaveFileBefore linkToZero{SaveFileBefore::LinkToZero, "", 0644};
+  const SaveFileBefore socketOfThatName{SaveFileBefore::Socket, "", 0644};
   const auto file = [&](std::string bytes, mode_t mode = 0644) {
     return SaveFileBefore{SaveFileBefore::File, std::move(bytes), mode};
   };
@@ -355,6 +367,8 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
       {"restore: a link to an endless device", linkToZero, restore, 75},
       {"save: a link to an endless device", linkToZero, save, 75},
       {"start-up: a link to an endless device", linkToZero, startUp, 75},
+      {"restore: a socket", socketOfThatName, restore, 75},
+      {"start-up: a socket", socketOfThatName, startUp, 75},
       {"save: read-only file", file(oldSave, 0444), save, 75},
       {"start-up: read-only file", file(oldSave, 0444), startUp, 75},
       {"start-up: write-only file", file(oldSave, 0222), startUp, 75},
