@@ -24,9 +24,10 @@ using Where = std::source_location;
 constexpr int kAccessDenied = 75;
 constexpr mode_t kAnyRead = S_IRUSR | S_IRGRP | S_IROTH;
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-// A pipe or a device would hold up the open, or the reads, until it had
-// data. Regular files ignore O_NONBLOCK, except one that another program
-// holds locked, which then fails as locked (70) instead of waiting.
+// Should a pipe or a device take the name between the check and the open, it
+// still may not hold up the open until it has a writer or data. Regular files
+// ignore O_NONBLOCK, except one that another program holds locked, which then
+// fails as locked (70) instead of waiting.
 constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 std::string folderOf(const std::string& path) {
@@ -139,8 +140,9 @@ FileHandle openRegularFile(const std::string& path, int flags, mode_t needed, Wh
 // Holds back the signals that end the program, in this thread, while it
 // lives: a save cut between creating its temporary file and renaming or
 // removing it would leave that file behind. A signal that arrives meanwhile
-// takes effect when the hold ends. (kill -9 cannot be held back;
-// removeStaleTemporaryFiles clears up after it.)
+// takes effect when the hold ends. Only this thread's mask changes, so the
+// program's other threads must block these signals too (SDL's own do).
+// kill -9 cannot be held back: removeStaleTemporaryFiles clears up after it.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld() {
@@ -296,7 +298,7 @@ void replaceFile(const std::string& path, std::string_view bytes, const ReplaceS
                  Where where) {
   // The new file replaces the old one by a rename, so nothing is deleted
   // first; the old one is still checked as deleting it would be: gone (53),
-  // or read-only or not a file, which cannot be deleted (75).
+  // or read-only, which cannot be deleted, or no file at all (75).
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) throwFileError(errno, path, where);
   refuseUnlessUsable(info, kAnyWrite, where);

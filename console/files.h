@@ -1,10 +1,8 @@
 // All file access of the game, the pictures and the save file, through plain
 // POSIX calls. Every failure becomes the game's run-time error for it. Only
-// regular files are used: a name that holds a folder, a pipe or a device is
-// refused as access denied (75), and opening one never waits.
+// regular files are used: a folder, a pipe, a device or a socket under the
+// name is refused as access denied (75), without waiting for it.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <source_location>
