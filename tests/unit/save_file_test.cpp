@@ -333,10 +333,6 @@ struct NothingMayBlock {
 TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
   const std::string oldSave = "\"P166 Desktop\",77,\"Average\",\"ISDN\",-1\r\n";
   const SaveFileBefore nothing{};
-  const SaveFileBefore folderOfThatName{SaveFileBefore::Folder, "", 0755};
-  const SaveFileBefore pipeOfThatName{SaveFileBefore::Pipe, "", 0644};
-  const SaveFileBefore linkToZero{SaveFileBefore::LinkToZero, "", 0644};
-  const SaveFileBefore socketOfThatName{SaveFileBefore::Socket, "", 0644};
   const auto file = [&](std::string bytes, mode_t mode = 0644) {
     return SaveFileBefore{SaveFileBefore::File, std::move(bytes), mode};
   };
@@ -348,27 +344,16 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
   };
   const auto startUp = [] { game::ensureSaveFileExists(); };
   struct Case {
-    const char* name;
+    std::string name;
     SaveFileBefore before;
     std::function<void()> action;
     int error;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"restore: the empty file of start-up", file(""), restore, 62},
       {"restore: number out of range", file("\"a\",1,\"b\",\"c\",32768\r\n"), restore, 6},
       {"restore: file gone", nothing, restore, 53},
       {"save: file gone", nothing, save, 53},
-      {"restore: a folder of that name", folderOfThatName, restore, 75},
-      {"save: a folder of that name", folderOfThatName, save, 75},
-      {"start-up: a folder of that name", folderOfThatName, startUp, 75},
-      {"restore: a named pipe", pipeOfThatName, restore, 75},
-      {"save: a named pipe", pipeOfThatName, save, 75},
-      {"start-up: a named pipe", pipeOfThatName, startUp, 75},
-      {"restore: a link to an endless device", linkToZero, restore, 75},
-      {"save: a link to an endless device", linkToZero, save, 75},
-      {"start-up: a link to an endless device", linkToZero, startUp, 75},
-      {"restore: a socket", socketOfThatName, restore, 75},
-      {"start-up: a socket", socketOfThatName, startUp, 75},
       {"save: read-only file", file(oldSave, 0444), save, 75},
       {"start-up: read-only file", file(oldSave, 0444), startUp, 75},
       {"start-up: write-only file", file(oldSave, 0222), startUp, 75},
@@ -389,6 +374,21 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
       {"save: no room in the folder for the new file", file(oldSave),
        [&] { game::writeSaveFile(saving, game::kSaveFileName, {.create = noRoomForAFile}); }, 67},
   };
+  // Anything but a regular file under the name is refused by all three, and
+  // none of them waits for it.
+  const std::pair<const char*, SaveFileBefore> notFiles[] = {
+      {"a folder", {SaveFileBefore::Folder, "", 0755}},
+      {"a named pipe", {SaveFileBefore::Pipe, "", 0644}},
+      {"a link to an endless device", {SaveFileBefore::LinkToZero, "", 0644}},
+      {"a socket", {SaveFileBefore::Socket, "", 0644}},
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"restore", restore}, {"save", save}, {"start-up", startUp}};
+  for (const auto& [what, before] : notFiles) {
+    for (const auto& [step, action] : steps) {
+      cases.push_back({std::string(step) + ": " + what + " of that name", before, action, 75});
+    }
+  }
   NothingMayBlock guard;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
