@@ -299,6 +299,7 @@ struct SaveFileBefore {
     if (kind == LinkToZero) std::filesystem::create_symlink("/dev/zero", game::kSaveFileName);
     if (kind == Socket) {
       int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(listening, 0);
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
       std::strcpy(address.sun_path, game::kSaveFileName);
