@@ -1,5 +1,7 @@
 #include "console/text_screen.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -8,6 +10,17 @@
 #include "console/run_time_error.h"
 
 namespace console {
+
+namespace {
+
+std::string findPicture(const std::string& name, const std::string& folder) {
+  if (folder.empty() || name.find('/') != std::string::npos) return name;
+  std::string installed = folder + "/" + name;
+  bool here = ::access(name.c_str(), F_OK) == 0;
+  return !here && ::access(installed.c_str(), F_OK) == 0 ? installed : name;
+}
+
+}  // namespace
 
 using platform::kColumns;
 using platform::kRows;
@@ -171,7 +184,8 @@ void TextScreen::writeConsole(std::string_view text) {
 // Only the colour text screen's area is accepted, and only data that stays
 // within its 4000 bytes; anything else is refused as a bad file. The file is
 // closed before any error is raised.
-void TextScreen::loadScreenImage(const std::string& fileName, Where where) {
+void TextScreen::loadScreenImage(const std::string& name, Where where) {
+  const std::string fileName = findPicture(name, pictureFolder_);
   constexpr unsigned kTextScreenArea = 0xB800;
   constexpr std::size_t kScreenBytes = kRows * kColumns * 2;
   FileHandle file = openForReading(fileName, where);

@@ -35,7 +35,10 @@ class TextScreen {
   // Waits for music through the bell hook, then rings the bell.
   void beep();
   // Copies a picture file onto the screen; cursor, colours and region stay.
-  void loadScreenImage(const std::string& fileName, Where where = Where::current());
+  void loadScreenImage(const std::string& name, Where where = Where::current());
+  // A picture named without a folder and missing from the current folder is
+  // taken from this folder when it is there (the installed pictures).
+  void setPictureFolder(std::string folder) { pictureFolder_ = std::move(folder); }
 
   // The two primitive steps every print is made of, used by the line editor.
   // lineEnd returns true when the region scrolled (or, a single row, was blanked).
@@ -82,6 +85,7 @@ class TextScreen {
   bool cursorVisible_ = false;
   bool insertShape_ = false;
   std::function<void()> bellHook_;
+  std::string pictureFolder_;
 };
 
 }  // namespace console
