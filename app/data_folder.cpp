@@ -14,9 +14,7 @@ namespace app {
 
 namespace {
 
-bool usable(const char* value) { return value != nullptr && value[0] == '/'; }
-
-std::string reason(int err) { return std::strerror(err); }
+bool isAbsolute(const char* value) { return value != nullptr && value[0] == '/'; }
 
 // mkdir -p: each missing folder on the way is made with mode 0700.
 int makeFolders(const std::string& folder) {
@@ -30,9 +28,9 @@ int makeFolders(const std::string& folder) {
 }  // namespace
 
 std::string defaultDataFolder(const char* xdgDataHome, const char* home, const char* accountHome) {
-  if (usable(xdgDataHome)) return std::string(xdgDataHome) + "/vornakester";
+  if (isAbsolute(xdgDataHome)) return std::string(xdgDataHome) + "/vornakester";
   for (const char* folder : {home, accountHome}) {
-    if (usable(folder)) return std::string(folder) + "/.local/share/vornakester";
+    if (isAbsolute(folder)) return std::string(folder) + "/.local/share/vornakester";
   }
   return "";
 }
@@ -49,7 +47,7 @@ bool enterDataFolder(const std::string& folder, std::string& error) {
     int err = errno == ENOENT ? makeFolders(folder) : errno;
     if (err == 0 && ::stat(folder.c_str(), &info) != 0) err = errno;
     if (err != 0) {
-      error = "cannot create the data folder " + folder + ": " + reason(err);
+      error = "cannot create the data folder " + folder + ": " + std::strerror(err);
       return false;
     }
   }
@@ -62,7 +60,8 @@ bool enterDataFolder(const std::string& folder, std::string& error) {
     return false;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0 || ::chdir(folder.c_str()) != 0) {
-    error = "cannot use the data folder " + folder + ": " + reason(errno);
+    int err = errno;
+    error = "cannot use the data folder " + folder + ": " + std::strerror(err);
     return false;
   }
   return true;
