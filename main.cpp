@@ -1,12 +1,21 @@
-// Wires the real terminal, clock and sound device to the game.
+// Reads the command line, enters the data folder, then wires the real
+// terminal, clock and sound device to the game.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/launch.h"
 #include "app/run_game.h"
 #include "console/console.h"
+#include "console/files.h"
 #include "platform/terminal/session.h"
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  app::Launch launch = app::prepareToPlay(args);
+  if (launch.exitStatus) return *launch.exitStatus;
+
   std::string error;
   auto session = platform::terminal::openSession(error);
   if (!session) {
@@ -15,5 +24,6 @@ int main() {
   }
   platform::Platform machine = session->platform();
   console::Console console(machine);
+  console::setPictureFolder(launch.pictureFolder);
   return app::runGame(console);
 }

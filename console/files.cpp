@@ -268,7 +268,23 @@ std::string readFileStart(const std::string& path, std::size_t limit, Where wher
   return bytes;
 }
 
-void loadScreenImage(TextScreen& screen, const std::string& fileName, Where where) {
+namespace {
+
+std::string gPictureFolder;
+
+std::string findPicture(const std::string& name) {
+  if (gPictureFolder.empty() || name.find('/') != std::string::npos) return name;
+  std::string installed = gPictureFolder + "/" + name;
+  bool here = ::access(name.c_str(), F_OK) == 0;
+  return !here && ::access(installed.c_str(), F_OK) == 0 ? installed : name;
+}
+
+}  // namespace
+
+void setPictureFolder(std::string folder) { gPictureFolder = std::move(folder); }
+
+void loadScreenImage(TextScreen& screen, const std::string& name, Where where) {
+  const std::string fileName = findPicture(name);
   screen.showScreenImage(readFileStart(fileName, TextScreen::kScreenImageBytes, where), where);
 }
 

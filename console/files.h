@@ -18,8 +18,12 @@ class TextScreen;
 std::string readFileStart(const std::string& path, std::size_t limit,
                           std::source_location where = std::source_location::current());
 
+// Where the installed pictures are: a picture named without a folder and
+// missing from the current folder is taken from there.
+void setPictureFolder(std::string folder);
+
 // Copies a picture file onto the screen (TextScreen::showScreenImage).
-void loadScreenImage(TextScreen& screen, const std::string& fileName,
+void loadScreenImage(TextScreen& screen, const std::string& name,
                      std::source_location where = std::source_location::current());
 
 // Opens path for appending and closes it again: a missing file is created
