@@ -208,8 +208,9 @@ Key controlKey(unsigned char c) {
   return key(KeyKind::Other);
 }
 
-// One UTF-8 character at the front of text, shown by code page 437 where it
-// has a printable glyph there and dropped otherwise.
+// One UTF-8 character at the front of text: the code page 437 character where
+// it has a printable glyph there, otherwise a key the game does not use (it
+// still ends a key wait). Bytes that are no UTF-8 character are dropped.
 Parsed parseUtf8(std::string_view text) {
   unsigned char lead = static_cast<unsigned char>(text[0]);
   std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
@@ -221,8 +222,12 @@ Parsed parseUtf8(std::string_view text) {
     if ((c & 0xC0) != 0x80) return {Parsed::Complete, i, std::nullopt};
     value = value << 6 | (c & 0x3F);
   }
+  // Overlong forms, surrogates and values past Unicode's end encode no character.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return {Parsed::Complete, length, std::nullopt};
   auto code = unicodeToCp437(value);
-  return {Parsed::Complete, length, code ? std::optional(characterKey(*code)) : std::nullopt};
+  return {Parsed::Complete, length, code ? characterKey(*code) : key(KeyKind::Other)};
 }
 
 }  // namespace

@@ -98,9 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"EscEscSequence", "\x1b\x1b[A", {k(KeyKind::Escape), k(KeyKind::Up)}},
         BytesCase{
             "Utf8InCodePage", "é░█", {characterKey(0x82), characterKey(0xB0), characterKey(0xDB)}},
-        BytesCase{"Utf8NotInCodePage", "€x", {characterKey('x')}},
+        // A key all the same: it ends a key wait, and the line editor ignores it.
+        BytesCase{"Utf8NotInCodePage", "€x", {k(KeyKind::Other), characterKey('x')}},
         // The smiley is code 1: a control code, not a character that can be typed.
-        BytesCase{"Utf8BelowSpace", "☺", {}},
+        BytesCase{"Utf8BelowSpace", "☺", {k(KeyKind::Other)}},
+        BytesCase{"Utf8EncodingNoCharacter",
+                  "\xe0\x80\xa0\xed\xa0\x80\xf4\x90\x80\x80",  // overlong, surrogate, too large
+                  {}},
         BytesCase{"BrokenUtf8",
                   "\x80\xff\xc3"
                   "a",
