@@ -31,9 +31,10 @@ std::size_t gFinishLength[2] = {0, 0};
 std::atomic<int> gFinishIndex{0};
 
 // Signals that end the program by default: the terminal is restored, then
-// the program dies by the signal as it would have.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
-                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
+// the program dies by the signal as it would have. SIGPIPE is ignored
+// instead: a report written to a pipe whose reader has gone simply fails.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 
@@ -130,6 +131,7 @@ bool install(int tty, const termios& found, std::string& error) {
     if (isDefault(s)) handle(s, onEndingSignal, SA_RESETHAND | SA_NODEFER);
   for (int s : kWakeSignals)
     if (isDefault(s)) handle(s, onWakeSignal, SA_RESTART);
+  handle(SIGPIPE, SIG_IGN, 0);
   for (int s : kCrashSignals) {
     struct sigaction action {};
     action.sa_sigaction = onCrashSignal;

@@ -2,6 +2,8 @@
 // was found in, the signal handlers that give them back on every way out
 // (normal end, fatal signals, crashes, an uncaught exception, exit()), and
 // the self-pipe through which the signals the session handles itself wake it.
+// SIGPIPE is ignored meanwhile: a write to a pipe whose reader has gone fails
+// with EPIPE instead of ending the program.
 #pragma once
 
 #include <termios.h>

@@ -623,6 +623,27 @@ INSTANTIATE_TEST_SUITE_P(
                                "Input past end of file in module VORNAKES at address 0001:0002\n"}),
     [](const auto& param) { return param.param.name; });
 
+// A report for a pipe whose reader has gone is lost, and that is all: the
+// program is not killed by SIGPIPE and ends as it would have.
+TEST(TerminalSession, ReportToAClosedPipeIsNoSecondFault) {
+  PtyChild pty(25, 80);
+  pty.start([](int) {
+    int fds[2];
+    if (pipe(fds) != 0) return 91;
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    session->platform().display.reportLine("Disk full in module VORNAKES at address 0001:0002");
+    session.reset();
+    return 0;
+  });
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+}
+
 // Ctrl+Z hands the terminal back to the shell and stops the game; when the
 // shell continues it, raw mode and the whole screen come back.
 TEST(TerminalSession, CtrlZStopsWithTheTerminalRestoredAndResumesWithARedraw) {
