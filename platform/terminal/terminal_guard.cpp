@@ -1,7 +1,9 @@
 #include "platform/terminal/terminal_guard.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +19,8 @@ namespace {
 
 // Everything here is read by signal handlers, so it lives in plain statics.
 std::atomic<bool> gActive{false};
-std::atomic<bool> gRestored{false};
+std::atomic<bool> gRestoreStarted{false};
+std::atomic<bool> gRestoreDone{false};
 int gTty = -1;
 termios gFound{};
 int gWakeRead = -1;
@@ -69,17 +72,21 @@ void onWakeSignal(int signal) {
 
 // Installed with SA_RESETHAND: the default action is back in place already.
 void onEndingSignal(int signal) {
+  int saved = errno;
   restoreForExit();
   raise(signal);
+  errno = saved;
 }
 
 void onCrashSignal(int signal, siginfo_t* info, void*) {
+  int saved = errno;
   restoreForExit();
   // Whoever handled the signal before (a sanitizer, or the default action)
   // gets it next: a fault recurs when the instruction runs again; a signal
   // sent by kill or raise is sent once more.
   sigaction(signal, &gPrevious[signal], nullptr);
   if (info->si_code <= 0) raise(signal);
+  errno = saved;
 }
 
 void onTerminate() {
@@ -96,6 +103,13 @@ void handle(int signal, void (*handler)(int), int flags) {
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
   if (sigaction(signal, &action, &gPrevious[signal]) == 0) gHandled[signal] = true;
+}
+
+sigset_t endingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+  return set;
 }
 
 bool isDefault(int signal) {
@@ -121,7 +135,8 @@ bool install(int tty, const termios& found, std::string& error) {
   gTty = tty;
   gFound = found;
   gFinishLength[0] = gFinishLength[1] = 0;
-  gRestored = false;
+  gRestoreStarted = false;
+  gRestoreDone = false;
   gActive = true;
 
   std::fill(std::begin(gHandled), std::end(gHandled), false);
@@ -179,11 +194,25 @@ void silenceStderr() {
 }
 
 void restoreForExit() {
-  if (!gActive.load() || gRestored.exchange(true)) return;
-  int index = gFinishIndex.load();
-  writeAll(gTty, gFinish[index], gFinishLength[index]);
-  tcsetattr(gTty, TCSANOW, &gFound);
-  restoreStderr();
+  if (!gActive.load()) return;
+  // An ending signal that came mid-restore would end the program with the
+  // modes half restored: it waits until they are whole, then ends it.
+  sigset_t previous;
+  sigset_t ending = endingSignals();
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  if (!gRestoreStarted.exchange(true)) {
+    int index = gFinishIndex.load();
+    writeAll(gTty, gFinish[index], gFinishLength[index]);
+    tcsetattr(gTty, TCSANOW, &gFound);
+    restoreStderr();
+    gRestoreDone = true;
+  } else {
+    // Another thread is restoring (or the code this handler interrupted
+    // was): give it a moment to finish, but never hang the way out on it.
+    timespec pause{0, 1'000'000};
+    for (int i = 0; i < 1000 && !gRestoreDone.load(); ++i) nanosleep(&pause, nullptr);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 int wakeFd() { return gWakeRead; }

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -226,6 +229,18 @@ class PtyChild {
 
   // Like the terminal driver: a signal to the foreground process group.
   void signalGame(int signal) { kill(-tcgetpgrp(master_), signal); }
+
+  // The game leads the foreground process group.
+  pid_t gamePid() const { return tcgetpgrp(master_); }
+  std::string terminalPath() const { return ptsname(master_); }
+
+  // Lets output stopped by tcflow(TCOOFF) flow again.
+  void resumeOutput() {
+    int fd = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(tcflow(fd, TCOON), 0);
+    close(fd);
+  }
 
   void resize(int rows, int columns) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
@@ -622,6 +637,79 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"Redirected", true,
                                "Input past end of file in module VORNAKES at address 0001:0002\n"}),
     [](const auto& param) { return param.param.name; });
+
+// For states seen only in /proc: checks every few milliseconds, at most 10 s.
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 2000; ++i) {
+    if (condition()) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+// Whether the process sleeps in a write to the terminal at path (or opened
+// as /dev/tty).
+bool blockedWritingTo(pid_t pid, const std::string& path) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fd;
+  if (!(syscall >> number >> fd) || number != SYS_write) return false;
+  std::error_code error;
+  auto target = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stol(fd, nullptr, 16)), error);
+  return !error && (target == path || target == "/dev/tty");
+}
+
+// Whether the process runs still: neither gone nor a zombie.
+bool processRuns(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+// Whether a signal sent to the process waits, blocked, to be delivered.
+bool signalPending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  }
+  return false;
+}
+
+// A signal that comes while the normal way out restores the terminal waits
+// until the modes are back, and then ends the game as it asked.
+TEST(TerminalSession, SignalDuringTheRestoreOnTheWayOutWaitsForIt) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    waitForKey(p, report, platform::characterKey('q'));
+    // The restore's first write now blocks until the test lets output flow.
+    tcflow(STDOUT_FILENO, TCOOFF);
+    writeString(report, "closing\n");
+    session.reset();
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.type("q");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("closing") != std::string::npos; }));
+  pid_t game = pty.gamePid();
+  std::string tty = pty.terminalPath();
+  ASSERT_TRUE(eventually([&] { return blockedWritingTo(game, tty); }));
+  pty.signalGame(SIGTERM);
+  // Delivered at once (the fault: the game dies mid-restore) or held back.
+  ASSERT_TRUE(eventually([&] { return signalPending(game, SIGTERM) || !processRuns(game); }));
+  pty.resumeOutput();
+  int status = pty.finish();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_TRUE(pty.screen.cursorVisible());
+}
 
 // A report for a pipe whose reader has gone is lost, and that is all: the
 // program is not killed by SIGPIPE and ends as it would have.
