@@ -89,10 +89,24 @@ void onCrashSignal(int signal, siginfo_t* info, void*) {
   errno = saved;
 }
 
+// An exception that is not the game's own (those end as run-time errors):
+// the terminal first, so that standard error is the terminal again, then
+// one line saying what it was.
 void onTerminate() {
   restoreForExit();
-  if (gPreviousTerminate) gPreviousTerminate();
-  std::abort();
+  std::string line = "vornakester: stopped by an internal error";
+  if (std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& error) {
+      line += std::string(": ") + error.what();
+    } catch (...) {
+      line += ": an exception of an unknown type";
+    }
+  }
+  line += '\n';
+  writeAll(STDERR_FILENO, line.data(), line.size());
+  _exit(kInternalErrorStatus);
 }
 
 void onExit() { restoreForExit(); }

@@ -13,6 +13,11 @@
 
 namespace platform::terminal::guard {
 
+// The exit status after an exception that is not the game's own reached
+// std::terminate (EX_SOFTWARE): the terminal is restored and standard error
+// gets one line naming it.
+constexpr int kInternalErrorStatus = 70;
+
 // Takes charge of tty, whose modes are found; false (with why) when a
 // session already holds the terminal or the self-pipe cannot be made.
 bool install(int tty, const termios& found, std::string& error);

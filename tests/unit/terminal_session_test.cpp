@@ -398,8 +398,10 @@ TEST_P(RestoresModes, OnEveryWayOut) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
       break;
     case End::Abort:
-    case End::UncaughtException:
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+      break;
+    case End::UncaughtException:
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 70) << status;
       break;
     case End::Fault:
       // Killed by the fault, or ended by the address sanitizer's report of it.
@@ -430,6 +432,33 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"UncaughtException", End::UncaughtException, 0},
                     EndCase{"Fault", End::Fault, 0}, EndCase{"ExitWithoutEnd", End::Exit, 0}),
     [](const auto& param) { return param.param.name; });
+
+// An exception that is not the game's own ends with status 70 and one line
+// on standard error, which is the terminal again by then: below the screen.
+TEST(TerminalSession, ForeignExceptionEndsWithOneLineAndStatus70) {
+  PtyChild pty(30, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{});
+    std::fputs("silenced while the game runs\n", stderr);
+    std::fflush(stderr);
+    waitForKey(p, report, platform::characterKey('q'));
+    throwPastNoexcept();
+    return 93;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 70) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_EQ(pty.screen.rowText(1), "READY");
+  EXPECT_EQ(pty.screen.rowText(26), "vornakester: stopped by an internal error: not caught");
+  EXPECT_EQ(pty.screen.rowText(27), "");
+  EXPECT_EQ(pty.screen.text().find("silenced"), std::string::npos);
+}
 
 TEST(TerminalSession, NoControllingTerminalGivesNoSessionAndAReason) {
   pid_t pid = fork();
