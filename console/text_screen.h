@@ -7,6 +7,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,7 +19,8 @@ class TextScreen {
  public:
   using Where = std::source_location;
 
-  TextScreen();
+  // The cursor starts where the display's cursor stood.
+  explicit TextScreen(platform::Position start = {});
 
   void clearScreen();
   void clearRegionAndBottomRow();
@@ -60,6 +62,9 @@ class TextScreen {
   // The characters of a row with trailing blanks removed.
   std::string rowText(int row) const;
   platform::CursorView cursorView() const;
+  // Whether the whole screen has been cleared yet, and the scrolls since the
+  // last call: what a display drawing over its old contents needs.
+  platform::ScreenHistory takeHistory();
 
   static std::string formatInteger(std::int16_t value);
 
@@ -68,6 +73,9 @@ class TextScreen {
     return cells_[(row - 1) * platform::kColumns + column - 1];
   }
   void blankRows(int first, int last);
+  void wholeScreenCleared();
+  // Moves rows top + 1 to bottom up one row and blanks the bottom row (a
+  // single row is only blanked).
   void scrollUp(int top, int bottom);
   void printItem(std::string_view text);
 
@@ -82,6 +90,8 @@ class TextScreen {
   bool cursorVisible_ = false;
   bool insertShape_ = false;
   std::function<void()> bellHook_;
+  bool cleared_ = false;
+  std::vector<platform::Scroll> scrolls_;  // until cleared_
 };
 
 }  // namespace console

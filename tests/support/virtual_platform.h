@@ -51,7 +51,8 @@ class VirtualPlatform : public platform::Display,
   void typeWhenIdle(std::string_view text) { pressWhenIdle(keysOf(text)); }
 
   // Display
-  void present(const platform::Cells& cells, const platform::CursorView& cursor) override;
+  void present(const platform::Cells& cells, const platform::CursorView& cursor,
+               const platform::ScreenHistory& history) override;
   void bell() override { bellTimes.push_back(now_); }
   void reportLine(std::string_view line) override { reportLines.emplace_back(line); }
 
@@ -74,6 +75,7 @@ class VirtualPlatform : public platform::Display,
 
   platform::Cells lastFrame{};
   platform::CursorView lastCursor{};
+  bool cleared = false;  // as of the last present
   int presents = 0;
   std::vector<Nanos> bellTimes;
   std::vector<std::string> reportLines;

@@ -39,6 +39,8 @@ using platform::terminal::openSession;
 using testing_support::VtermScreen;
 
 constexpr platform::Nanos kMs = 1'000'000;
+// Frames as the game presents them once it has cleared the whole screen.
+const platform::ScreenHistory kCleared{true, {}};
 
 // Modes a player's terminal might be found in: cooked, with a few settings
 // that differ from the defaults so that a restore to defaults shows.
@@ -116,7 +118,7 @@ int showReadyUntilQ(int report) {
   auto session = openSession(error);
   if (!session) return 90;
   platform::Platform p = session->platform();
-  p.display.present(frameWithText("READY"), CursorView{});
+  p.display.present(frameWithText("READY"), CursorView{}, kCleared);
   waitForKey(p, report, platform::characterKey('q'));
   return 0;
 }
@@ -179,6 +181,8 @@ class PtyChild {
       if (fds[0].revents) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) screen.feed({buffer, static_cast<std::size_t>(n)});
+        heldAnswers += screen.takeAnswers();
+        if (!holdAnswers) releaseAnswers();
       }
       for (auto [pipe, text] : {std::pair{&results_, &results}, std::pair{&shell_, &shellSaid_}}) {
         if (!fds[pipe == &results_ ? 1 : 2].revents) continue;
@@ -215,6 +219,15 @@ class PtyChild {
   }
 
   void type(std::string_view bytes) { writeString(master_, bytes); }
+
+  // The terminal's answers to the game's questions go back to it at once,
+  // unless they are held: then they wait in heldAnswers until released.
+  bool holdAnswers = false;
+  std::string heldAnswers;
+  void releaseAnswers() {
+    type(heldAnswers);
+    heldAnswers.clear();
+  }
 
   // As when the terminal window is closed: the game's terminal hangs up.
   // Returns the game's wait status.
@@ -352,7 +365,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
         auto session = openSession(error);
         if (!session) return 90;
         platform::Platform p = session->platform();
-        p.display.present(frameWithText("READY"), CursorView{2, 5, true, true});
+        p.display.present(frameWithText("READY"), CursorView{2, 5, true, true}, kCleared);
         waitForKey(p, report, platform::characterKey('q'));
         switch (c.end) {
           case End::Normal:
@@ -442,7 +455,7 @@ TEST(TerminalSession, ForeignExceptionEndsWithOneLineAndStatus70) {
     auto session = openSession(error);
     if (!session) return 90;
     platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     std::fputs("silenced while the game runs\n", stderr);
     std::fflush(stderr);
     waitForKey(p, report, platform::characterKey('q'));
@@ -481,7 +494,7 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
     auto session = openSession(error);
     if (!session) return 90;
     platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     winsize size{};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
     writeString(report, "presented at " + std::to_string(size.ws_col) + "x" +
@@ -536,7 +549,7 @@ TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    session->platform().display.present(frameWithText("READY"), CursorView{});
+    session->platform().display.present(frameWithText("READY"), CursorView{}, kCleared);
     return 0;
   });
   ASSERT_TRUE(pty.waitUntil([&] {
@@ -556,7 +569,7 @@ TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
     auto session = openSession(error);
     if (!session) return 90;
     platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, {KeyKind::Enter, 0});
     p.display.bell();
     waitForKey(p, report, platform::characterKey('q'));
@@ -601,7 +614,7 @@ TEST(TerminalSession, WaitSleepsUntilTheDeadline) {
     auto session = openSession(error);
     if (!session) return 90;
     platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{3, 3, true, false});
+    p.display.present(frameWithText("READY"), CursorView{3, 3, true, false}, kCleared);
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
     platform::Nanos start = p.clock.now();
@@ -716,7 +729,7 @@ TEST(TerminalSession, SignalDuringTheRestoreOnTheWayOutWaitsForIt) {
     auto session = openSession(error);
     if (!session) return 90;
     platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, platform::characterKey('q'));
     // The restore's first write now blocks until the test lets output flow.
     tcflow(STDOUT_FILENO, TCOOFF);
