@@ -38,8 +38,8 @@ class VirtualPlatform : public platform::Display,
   explicit VirtualPlatform(Nanos timeOfDayAtStart = 12 * 3600 * kSecond)
       : timeOfDayAtStart_(timeOfDayAtStart) {}
 
-  platform::Platform platform(bool interactive = true) {
-    return {*this, *this, *this, *this, interactive};
+  platform::Platform platform(bool interactive = true, platform::Position startCursor = {}) {
+    return {*this, *this, *this, *this, interactive, startCursor};
   }
 
   // Keys pressed at a fixed monotonic time.
