@@ -702,6 +702,126 @@ bool blockedWritingTo(pid_t pid, const std::string& path) {
   return !error && (target == path || target == "/dev/tty");
 }
 
+// A shell's output on the terminal: a line on each row from the first.
+void showShellLines(VtermScreen& screen, int lines) {
+  for (int i = 1; i <= lines; ++i) screen.feed("line " + std::to_string(i) + "\r\n");
+}
+
+std::string startOf(const platform::Platform& p) {
+  return "start " + std::to_string(p.startCursor.row) + "," +
+         std::to_string(p.startCursor.column) + "\n";
+}
+
+// The game process of the start-up tests: opens the session, says where the
+// game starts, and reports its keys until q.
+int reportStartUntilQ(int report) {
+  std::string error;
+  auto session = openSession(error);
+  if (!session) return 90;
+  platform::Platform p = session->platform();
+  writeString(report, startOf(p));
+  waitForKey(p, report, platform::characterKey('q'));
+  return 0;
+}
+
+struct StartCase {
+  const char* name;
+  int rows;
+  int shellLines;
+  std::string_view typed;  // after the lines, with no line end
+  std::string start;
+  std::vector<std::string> rowsAfter;  // rows from 1 on, as the game starts
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class StartsAtTheCursor : public testing::TestWithParam<StartCase> {};
+
+// The game starts where the terminal's cursor is. On row 25 or below, the
+// terminal first scrolls up, as it does itself, until that line is row 24.
+TEST_P(StartsAtTheCursor, OfTheTerminal) {
+  const StartCase& c = GetParam();
+  PtyChild pty(c.rows, 80);
+  showShellLines(pty.screen, c.shellLines);
+  pty.screen.feed(c.typed);
+  pty.start(reportStartUntilQ);
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find('\n') != std::string::npos; }));
+  EXPECT_EQ(pty.results, c.start);
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (std::size_t i = 0; i < c.rowsAfter.size(); ++i)
+    EXPECT_EQ(pty.screen.rowText(static_cast<int>(i) + 1), c.rowsAfter[i]) << "row " << i + 1;
+}
+
+std::vector<std::string> shellRowsThen(int first, int last, std::vector<std::string> more) {
+  std::vector<std::string> rows;
+  for (int line = first; line <= last; ++line) rows.push_back("line " + std::to_string(line));
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, StartsAtTheCursor,
+    testing::Values(
+        StartCase{"BelowTheShellsLines", 25, 3, "", "start 4,1\n", shellRowsThen(1, 3, {"", ""})},
+        StartCase{"AfterTextOnTheLastRow", 25, 24, "abc", "start 24,4\n",
+                  shellRowsThen(2, 24, {"abc", ""})},
+        StartCase{"BelowTheGridOfATallerTerminal", 40, 39, "", "start 24,1\n",
+                  shellRowsThen(17, 39, {"", ""})}),
+    [](const auto& param) { return param.param.name; });
+
+// Keys typed while the game waits for the terminal's answer are kept for it;
+// the answer itself is no key.
+TEST(TerminalSession, KeysTypedBeforeTheAnswerAreKept) {
+  PtyChild pty(25, 80);
+  showShellLines(pty.screen, 3);
+  pty.holdAnswers = true;
+  pty.start(reportStartUntilQ);
+  ASSERT_TRUE(pty.waitUntil([&] { return !pty.heldAnswers.empty(); }));
+  pty.type("ab");
+  pty.releaseAnswers();
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("c98") != std::string::npos; }));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(pty.results, "start 4,1\nc97 c98 \nc113 \n");
+}
+
+// A terminal that does not answer holds the start only briefly; the game
+// then takes the whole terminal at its first frame, and answers that come
+// late are no keys either.
+TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
+  PtyChild pty(25, 80);
+  showShellLines(pty.screen, 3);
+  pty.holdAnswers = true;
+  pty.start([](int report) {
+    auto started = std::chrono::steady_clock::now();
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    auto took = std::chrono::steady_clock::now() - started;
+    platform::Platform p = session->platform();
+    writeString(report, startOf(p));
+    writeString(report, "took " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
+                            "\n");
+    p.display.present(frameWithText("READY"), CursorView{}, platform::ScreenHistory{});
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_EQ(pty.screen.rowText(2), "");
+  pty.releaseAnswers();
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int took = -1;
+  ASSERT_EQ(std::sscanf(pty.results.c_str(), "start 1,1\ntook %d\nc113 \n", &took), 1)
+      << pty.results;
+  EXPECT_EQ(pty.results.substr(pty.results.find("c")), "c113 \n");
+  EXPECT_LT(took, 1000);
+}
+
 // Whether the process runs still: neither gone nor a zombie.
 bool processRuns(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
