@@ -62,7 +62,9 @@ void TextScreen::wholeScreenCleared() {
   scrolls_.clear();
 }
 
-platform::ScreenHistory TextScreen::takeHistory() { return {cleared_, std::exchange(scrolls_, {})}; }
+platform::ScreenHistory TextScreen::takeHistory() {
+  return {cleared_, std::exchange(scrolls_, {})};
+}
 
 void TextScreen::clearScreen() {
   blankRows(1, kRows);

@@ -134,8 +134,8 @@ std::string VtRenderer::finishSequence() const {
   if (shapeChanged_) out += "\x1b[0 q";
   out += "\x1b[?25h";
   if (shows_ == Shows::Grid && overShown_) {
-    // Below the game's last line, which is where its cursor is: what the
-    // terminal showed around it is not the game's to step over.
+    // On a fresh line at the game's cursor, not below the grid: the rows
+    // under the game's last line are still the terminal's own.
     appendMove(out, std::clamp(cursorAt_.row, 1, kRows), std::clamp(cursorAt_.column, 1, kColumns));
     if (cursorAt_.column > 1) out += "\r\n";
   } else if (shows_ == Shows::Grid) {

@@ -23,8 +23,8 @@ class VtRenderer {
   std::string render(const Cells& cells, const CursorView& cursor,
                      const ScreenHistory& history = {});
   // The terminal goes on showing what it showed, its cursor where the game's
-  // starts: until the game first clears the whole screen, cells it has left
-  // as Cell{} are not drawn, and its scrolls scroll the terminal's rows.
+  // starts: until the game first clears the whole screen, cells still as they
+  // started (Cell{}) are not drawn, and its scrolls scroll the terminal's rows.
   void drawOver();
   // Shown in place of the grid while the terminal is smaller than 80x25.
   std::string tooSmall(int columns, int rows);

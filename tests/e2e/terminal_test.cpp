@@ -3,8 +3,8 @@
 // modes, a small terminal is waited for, no terminal is a one-line error, and
 // a game waiting for the player costs no CPU.
 #include <csignal>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -61,10 +61,10 @@ TEST_F(Terminal, AnErrorBeforeTheIntroIsReportedBelowTheShellsLastLine) {
   std::filesystem::permissions(file("VORNAKES.SAV"), std::filesystem::perms::none);
   const std::regex report(".+ in module VORNAKES at address [0-9A-F]{4}:[0-9A-F]{4}");
   struct Case {
-    int shellLines;    // the cursor starts on the row below them
-    int promptRow;     // of the key prompt
-    int reportRow;     // once the program has ended
-    int scrolledOff;   // rows the terminal lost at the top
+    int shellLines;   // the cursor starts on the row below them
+    int promptRow;    // of the key prompt
+    int reportRow;    // once the program has ended
+    int scrolledOff;  // rows the terminal lost at the top
   } cases[] = {{3, 7, 5, 0}, {24, 25, 22, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shellLines);

@@ -708,8 +708,8 @@ void showShellLines(VtermScreen& screen, int lines) {
 }
 
 std::string startOf(const platform::Platform& p) {
-  return "start " + std::to_string(p.startCursor.row) + "," +
-         std::to_string(p.startCursor.column) + "\n";
+  return "start " + std::to_string(p.startCursor.row) + "," + std::to_string(p.startCursor.column) +
+         "\n";
 }
 
 // The game process of the start-up tests: opens the session, says where the
@@ -762,12 +762,12 @@ std::vector<std::string> shellRowsThen(int first, int last, std::vector<std::str
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalSession, StartsAtTheCursor,
-    testing::Values(
-        StartCase{"BelowTheShellsLines", 25, 3, "", "start 4,1\n", shellRowsThen(1, 3, {"", ""})},
-        StartCase{"AfterTextOnTheLastRow", 25, 24, "abc", "start 24,4\n",
-                  shellRowsThen(2, 24, {"abc", ""})},
-        StartCase{"BelowTheGridOfATallerTerminal", 40, 39, "", "start 24,1\n",
-                  shellRowsThen(17, 39, {"", ""})}),
+    testing::Values(StartCase{"BelowTheShellsLines", 25, 3, "", "start 4,1\n",
+                              shellRowsThen(1, 3, {"", ""})},
+                    StartCase{"AfterTextOnTheLastRow", 25, 24, "abc", "start 24,4\n",
+                              shellRowsThen(2, 24, {"abc", ""})},
+                    StartCase{"BelowTheGridOfATallerTerminal", 40, 39, "", "start 24,1\n",
+                              shellRowsThen(17, 39, {"", ""})}),
     [](const auto& param) { return param.param.name; });
 
 // Keys typed while the game waits for the terminal's answer are kept for it;
@@ -799,12 +799,10 @@ TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    auto took = std::chrono::steady_clock::now() - started;
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
     platform::Platform p = session->platform();
-    writeString(report, startOf(p));
-    writeString(report, "took " +
-                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
-                            "\n");
+    writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n");
     p.display.present(frameWithText("READY"), CursorView{}, platform::ScreenHistory{});
     waitForKey(p, report, platform::characterKey('q'));
     return 0;
