@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <vector>
 
 #include "console/files.h"
@@ -60,10 +59,6 @@ void TextScreen::scrollUp(int top, int bottom) {
 void TextScreen::wholeScreenCleared() {
   cleared_ = true;
   scrolls_.clear();
-}
-
-platform::ScreenHistory TextScreen::takeHistory() {
-  return {cleared_, std::exchange(scrolls_, {})};
 }
 
 void TextScreen::clearScreen() {

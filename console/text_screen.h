@@ -7,6 +7,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -64,7 +65,7 @@ class TextScreen {
   platform::CursorView cursorView() const;
   // Whether the whole screen has been cleared yet, and the scrolls since the
   // last call: what a display drawing over its old contents needs.
-  platform::ScreenHistory takeHistory();
+  platform::ScreenHistory takeHistory() { return {cleared_, std::exchange(scrolls_, {})}; }
 
   static std::string formatInteger(std::int16_t value);
 
