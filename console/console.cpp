@@ -2,7 +2,7 @@
 
 namespace console {
 
-Console::Console(platform::Platform& p) : platform(p), music(*this) {
+Console::Console(platform::Platform& p) : platform(p), screen(p.startCursor), music(*this) {
   screen.setBellHook([this] { bell(); });
 }
 
@@ -19,7 +19,9 @@ std::size_t Console::collectPendingKeys() {
   return keys.size();
 }
 
-void Console::present() { platform.display.present(screen.cells(), screen.cursorView()); }
+void Console::present() {
+  platform.display.present(screen.cells(), screen.cursorView(), screen.takeHistory());
+}
 
 void Console::bell() {
   music.waitUntilIdle();

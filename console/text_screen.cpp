@@ -9,7 +9,16 @@ namespace console {
 using platform::kColumns;
 using platform::kRows;
 
-TextScreen::TextScreen() { cells_.fill({' ', 7}); }
+// A start on row 25 is taken as row 24, the region (rows 1-24) scrolling up
+// by one row first.
+TextScreen::TextScreen(platform::Position start) {
+  cells_.fill({' ', 7});
+  placeCursor(std::clamp(start.row, 1, kRows), std::clamp(start.column, 1, kColumns + 1));
+  if (row_ == kRows) {
+    scrollUp(top_, bottom_);
+    placeCursor(bottom_, column_);
+  }
+}
 
 platform::Cell TextScreen::cell(int row, int column) const {
   return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
@@ -41,21 +50,30 @@ void TextScreen::scrollUp(int top, int bottom) {
   auto begin = cells_.begin() + (top - 1) * kColumns;
   std::copy(begin + kColumns, cells_.begin() + bottom * kColumns, begin);
   blankRows(bottom, bottom);
+  if (!cleared_) scrolls_.push_back({top, bottom});
+}
+
+void TextScreen::wholeScreenCleared() {
+  cleared_ = true;
+  scrolls_.clear();
 }
 
 void TextScreen::clearScreen() {
   blankRows(1, kRows);
+  wholeScreenCleared();
   placeCursor(top_, 1);
 }
 
 void TextScreen::clearRegionAndBottomRow() {
   blankRows(top_, bottom_);
   blankRows(kRows, kRows);
+  if (top_ == 1 && bottom_ >= kRows - 1) wholeScreenCleared();
   placeCursor(top_, 1);
 }
 
 void TextScreen::clearRegion() {
   blankRows(top_, bottom_);
+  if (top_ == 1 && bottom_ == kRows) wholeScreenCleared();
   placeCursor(top_, 1);
 }
 
@@ -92,11 +110,7 @@ bool TextScreen::lineEnd() {
     placeCursor(row_ + 1, 1);
     return false;
   }
-  if (top_ == bottom_) {
-    blankRows(bottom_, bottom_);
-  } else {
-    scrollUp(top_, bottom_);
-  }
+  scrollUp(top_, bottom_);
   placeCursor(bottom_, 1);
   return true;
 }

@@ -8,6 +8,8 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -19,7 +21,8 @@ class TextScreen {
  public:
   using Where = std::source_location;
 
-  TextScreen();
+  // The cursor starts where the display's cursor stood.
+  explicit TextScreen(platform::Position start = {});
 
   void clearScreen();
   void clearRegionAndBottomRow();
@@ -65,6 +68,9 @@ class TextScreen {
   // The characters of a row with trailing blanks removed.
   std::string rowText(int row) const;
   platform::CursorView cursorView() const;
+  // Whether the whole screen has been cleared yet, and the scrolls since the
+  // last call: what a display drawing over its old contents needs.
+  platform::ScreenHistory takeHistory() { return {cleared_, std::exchange(scrolls_, {})}; }
 
   static std::string formatInteger(std::int16_t value);
 
@@ -73,6 +79,9 @@ class TextScreen {
     return cells_[static_cast<std::size_t>((row - 1) * platform::kColumns + column - 1)];
   }
   void blankRows(int first, int last);
+  void wholeScreenCleared();
+  // Moves rows top + 1 to bottom up one row and blanks the bottom row (a
+  // single row is only blanked).
   void scrollUp(int top, int bottom);
   void printItem(std::string_view text);
 
@@ -87,6 +96,8 @@ class TextScreen {
   bool cursorVisible_ = false;
   bool insertShape_ = false;
   std::function<void()> bellHook_;
+  bool cleared_ = false;
+  std::vector<platform::Scroll> scrolls_;  // until cleared_
 };
 
 }  // namespace console

@@ -15,8 +15,17 @@ namespace platform::terminal {
 // An Esc with no further byte within this time is the Esc key alone.
 constexpr Nanos kEscapeTimeout = 25'000'000;
 
+// An answer of the terminal to a question the session asked: never a key.
+struct Reply {
+  enum class Kind : std::uint8_t { CursorPosition, DeviceAttributes };
+  Kind kind = Kind::DeviceAttributes;
+  Position position{};  // CursorPosition: where the cursor is, 1-based
+  bool operator==(const Reply&) const = default;
+};
+
 struct DecodedInput {
   std::vector<Key> keys;
+  std::vector<Reply> replies;
   bool suspend = false;  // Ctrl+Z: not a game key, it stops the program
 };
 
@@ -27,12 +36,16 @@ class KeyDecoder {
   DecodedInput feed(std::string_view bytes, Nanos now);
   // When the pending bytes, if any, resolve without further input.
   std::optional<Nanos> deadline() const;
+  // The cursor position was asked for: the next `CSI row ; column R` is its
+  // answer, however late, and not the key (a modified F3) it could also be.
+  void expectCursorPosition() { ++positionsDue_; }
 
  private:
   void decode(bool timedOut, DecodedInput& out);
 
   std::string pending_;
   Nanos lastByte_ = 0;
+  int positionsDue_ = 0;
 };
 
 }  // namespace platform::terminal

@@ -29,8 +29,43 @@ void appendMove(std::string& out, int row, int column) {
 
 }  // namespace
 
-std::string VtRenderer::render(const Cells& cells, const CursorView& cursor) {
+void VtRenderer::drawOver() {
+  invalidate();
+  shown_ = Cells{};
+  overShown_ = true;
+}
+
+void VtRenderer::hideCursor(std::string& out) {
+  if (cursorVisible_ == false) return;
+  out += "\x1b[?25l";
+  cursorVisible_ = false;
+}
+
+// The terminal's own scroll, a line feed at the bottom of a band of rows, so
+// that what it showed there moves with the game's cells; the new row is blank
+// in the terminal's own colours, as a fresh line of the shell's would be.
+void VtRenderer::appendScroll(std::string& out, const Scroll& scroll) {
+  hideCursor(out);
+  out += "\x1b[0m\x1b[" + std::to_string(scroll.top) + ';' + std::to_string(scroll.bottom) + 'r';
+  appendMove(out, scroll.bottom, 1);
+  out += "\n\x1b[r";  // the margins back to the whole terminal, which homes the cursor
+  attr_.reset();
+  atRow_ = 1;
+  atColumn_ = 1;
+  auto begin = shown_->begin() + (scroll.top - 1) * kColumns;
+  auto end = shown_->begin() + scroll.bottom * kColumns;
+  std::copy(begin + kColumns, end, begin);
+  std::fill(end - kColumns, end, Cell{});
+}
+
+std::string VtRenderer::render(const Cells& cells, const CursorView& cursor,
+                               const ScreenHistory& history) {
   std::string out;
+  // The game's first whole clear: from now on the terminal is the game's.
+  if (overShown_ && history.cleared) invalidate();
+  if (overShown_) {
+    for (const Scroll& scroll : history.scrolls) appendScroll(out, scroll);
+  }
   bool whole = !shown_;
   if (whole) {
     out += "\x1b[0m\x1b[H\x1b[2J";
@@ -44,10 +79,7 @@ std::string VtRenderer::render(const Cells& cells, const CursorView& cursor) {
       const Cell& cell = cells[i];
       if (!whole && (*shown_)[i] == cell) continue;
       // The cursor would flicker across the screen while cells are drawn.
-      if (cursorVisible_ != false) {
-        out += "\x1b[?25l";
-        cursorVisible_ = false;
-      }
+      hideCursor(out);
       if (atRow_ != row || atColumn_ != column) appendMove(out, row, column);
       if (attr_ != cell.attr) {
         appendSgr(out, cell.attr);
@@ -61,6 +93,7 @@ std::string VtRenderer::render(const Cells& cells, const CursorView& cursor) {
   }
   shown_ = cells;
   shows_ = Shows::Grid;
+  cursorAt_ = {cursor.row, cursor.column};
 
   if (cursor.visible) {
     int row = std::clamp(cursor.row, 1, kRows);
@@ -79,9 +112,8 @@ std::string VtRenderer::render(const Cells& cells, const CursorView& cursor) {
       out += "\x1b[?25h";
       cursorVisible_ = true;
     }
-  } else if (cursorVisible_ != false) {
-    out += "\x1b[?25l";
-    cursorVisible_ = false;
+  } else {
+    hideCursor(out);
   }
   return out;
 }
@@ -101,7 +133,14 @@ std::string VtRenderer::finishSequence() const {
   std::string out = "\x1b[0m";
   if (shapeChanged_) out += "\x1b[0 q";
   out += "\x1b[?25h";
-  if (shows_ == Shows::Grid) out += "\x1b[25;1H\r\n";
+  if (shows_ == Shows::Grid && overShown_) {
+    // On a fresh line at the game's cursor, not below the grid: the rows
+    // under the game's last line are still the terminal's own.
+    appendMove(out, std::clamp(cursorAt_.row, 1, kRows), std::clamp(cursorAt_.column, 1, kColumns));
+    if (cursorAt_.column > 1) out += "\r\n";
+  } else if (shows_ == Shows::Grid) {
+    out += "\x1b[25;1H\r\n";
+  }
   if (shows_ == Shows::Message) out += "\r\n";
   return out;
 }
@@ -115,6 +154,7 @@ std::string VtRenderer::finish() {
 }
 
 void VtRenderer::invalidate() {
+  overShown_ = false;
   shown_.reset();
   attr_.reset();
   cursorVisible_.reset();

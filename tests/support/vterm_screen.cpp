@@ -63,6 +63,13 @@ void VtermScreen::feed(std::string_view bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+std::string VtermScreen::takeAnswers() {
+  std::string answers;
+  char buffer[256];
+  while (std::size_t n = vterm_output_read(vt_, buffer, sizeof buffer)) answers.append(buffer, n);
+  return answers;
+}
+
 void VtermScreen::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;

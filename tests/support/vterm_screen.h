@@ -18,6 +18,9 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // What the terminal answered to questions in the bytes fed (the cursor
+  // position, device attributes) since the last call.
+  std::string takeAnswers();
   void resize(int rows, int columns);
 
   struct Cell {

@@ -30,8 +30,9 @@ class RecordingPlatform : public VirtualPlatform {
     Nanos at;
     platform::Cells cells;
   };
-  void present(const platform::Cells& cells, const platform::CursorView& cursor) override {
-    VirtualPlatform::present(cells, cursor);
+  void present(const platform::Cells& cells, const platform::CursorView& cursor,
+               const platform::ScreenHistory& history) override {
+    VirtualPlatform::present(cells, cursor, history);
     frames.push_back({now(), cells});
   }
   std::vector<Frame> frames;

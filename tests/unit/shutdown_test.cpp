@@ -26,7 +26,8 @@ struct Game {
   VirtualPlatform machine;
   platform::Platform seam;
   console::Console console;
-  explicit Game(bool interactive) : seam(machine.platform(interactive)), console(seam) {}
+  explicit Game(bool interactive, platform::Position start = {})
+      : seam(machine.platform(interactive, start)), console(seam) {}
 
   int end(const std::function<void()>& body) { return console::runToEnd(console, body); }
   std::string row(int r) const { return console.screen.rowText(r); }
@@ -91,6 +92,20 @@ TEST(Shutdown, ErrorReportStartsOnANewLineThenPromptsForAKey) {
   EXPECT_EQ(run.console.screen.column(), 1);
   EXPECT_EQ(run.machine.reportLines, std::vector<std::string>{line});
   EXPECT_EQ(run.machine.lastFrame, run.console.screen.cells());
+}
+
+// Before the game has cleared the screen, the report starts below the line
+// the display's cursor stood on, and the display keeps what it showed.
+TEST(Shutdown, ErrorBeforeTheFirstClearIsReportedBelowTheStartCursor) {
+  Game run(true, {10, 1});
+  run.machine.typeWhenIdle("k");
+  run.end([] { throw RunTimeError(75); });
+  EXPECT_EQ(run.row(11).rfind("Path/File access error in module VORNAKES at address ", 0), 0u)
+      << run.row(11);
+  EXPECT_EQ(run.row(13), kPrompt);
+  for (int r : {1, 10, 12, 14, 25}) EXPECT_EQ(run.row(r), "") << r;
+  EXPECT_EQ(run.console.screen.row(), 14);
+  EXPECT_FALSE(run.machine.cleared);
 }
 
 TEST(Shutdown, OnlyAKeyPressedAfterThePromptEndsTheWait) {

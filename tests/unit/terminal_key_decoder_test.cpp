@@ -90,17 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {k(KeyKind::Other), k(KeyKind::Other), k(KeyKind::Other), k(KeyKind::Other)}},
         BytesCase{
             "RxvtShiftInsertLeavesNextKey", "\x1b[2$x", {k(KeyKind::Other), characterKey('x')}},
-        BytesCase{
-            "MouseAndReports", "\x1b[<0;10;5M\x1b[?1;2c", {k(KeyKind::Other), k(KeyKind::Other)}},
+        BytesCase{"Mouse", "\x1b[<0;10;5M", {k(KeyKind::Other)}},
+        // Only the terminal sends these, as answers: no key, whatever comes after.
+        BytesCase{"Reports",
+                  "\x1b[?1;2c\x1b[>41;354;0cx\x1b[?2004;2$yz",
+                  {characterKey('x'), characterKey('z')}},
         BytesCase{"AltLetter", "\x1bx", {k(KeyKind::Other)}},
         BytesCase{"SequenceThenCharacter", "\x1b[Ax", {k(KeyKind::Up), characterKey('x')}},
         BytesCase{"SequenceBrokenByControl", "\x1b[1\r", {k(KeyKind::Other), k(KeyKind::Enter)}},
         BytesCase{"EscEscSequence", "\x1b\x1b[A", {k(KeyKind::Escape), k(KeyKind::Up)}},
         BytesCase{
             "Utf8InCodePage", "é░█", {characterKey(0x82), characterKey(0xB0), characterKey(0xDB)}},
-        BytesCase{"Utf8NotInCodePage", "€x", {characterKey('x')}},
+        // A key all the same: it ends a key wait, and the line editor ignores it.
+        BytesCase{"Utf8NotInCodePage", "€x", {k(KeyKind::Other), characterKey('x')}},
         // The smiley is code 1: a control code, not a character that can be typed.
-        BytesCase{"Utf8BelowSpace", "☺", {}},
+        BytesCase{"Utf8BelowSpace", "☺", {k(KeyKind::Other)}},
+        BytesCase{"Utf8EncodingNoCharacter",
+                  "\xe0\x80\xa0\xed\xa0\x80\xf4\x90\x80\x80",  // overlong, surrogate, too large
+                  {}},
         BytesCase{"BrokenUtf8",
                   "\x80\xff\xc3"
                   "a",
@@ -154,6 +161,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"\xe2\x96", 0}, {"", 30 * kMs}, {"a", 31 * kMs}},
                   {characterKey('a')}}),
     [](const auto& param) { return param.param.name; });
+
+using platform::terminal::Reply;
+
+// The answer to the cursor position question looks like Ctrl+F3 (`ESC [ 1 ;
+// 5 R`): it is taken as the answer once, when one is due, however late.
+TEST(KeyDecoder, CursorPositionAnswerIsNoKeyWhenOneIsDue) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.feed("\x1b[1;5R", 0).keys, (std::vector<Key>{k(KeyKind::Other)}));
+
+  decoder.expectCursorPosition();
+  auto first = decoder.feed("a\x1b[12;", 1 * kMs);
+  auto rest = decoder.feed("40Rb\x1b[?1;2c", 2 * kMs);
+  EXPECT_EQ(first.keys, (std::vector<Key>{characterKey('a')}));
+  EXPECT_TRUE(first.replies.empty());
+  EXPECT_EQ(rest.keys, (std::vector<Key>{characterKey('b')}));
+  EXPECT_EQ(rest.replies, (std::vector<Reply>{{Reply::Kind::CursorPosition, {12, 40}},
+                                              {Reply::Kind::DeviceAttributes, {}}}));
+
+  auto again = decoder.feed("\x1b[3;4R", 3 * kMs);
+  EXPECT_EQ(again.keys, (std::vector<Key>{k(KeyKind::Other)}));
+  EXPECT_TRUE(again.replies.empty());
+}
 
 TEST(KeyDecoder, DeadlineIsWhenAPendingEscResolves) {
   KeyDecoder decoder;
