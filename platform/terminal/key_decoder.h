@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -15,6 +16,13 @@ namespace platform::terminal {
 // An Esc with no further byte within this time is the Esc key alone.
 constexpr Nanos kEscapeTimeout = 25'000'000;
 
+// A key string of the terminal's own (from its terminfo entry), tried
+// before the built-in forms.
+struct KeyString {
+  std::string bytes;
+  Key key;
+};
+
 struct DecodedInput {
   std::vector<Key> keys;
   bool suspend = false;  // Ctrl+Z: not a game key, it stops the program
@@ -22,6 +30,9 @@ struct DecodedInput {
 
 class KeyDecoder {
  public:
+  explicit KeyDecoder(std::vector<KeyString> terminalKeys = {})
+      : terminalKeys_(std::move(terminalKeys)) {}
+
   // Decodes the bytes that arrived at time now (may be none, to let a
   // pending Esc time out). A sequence cut short waits for its next bytes.
   DecodedInput feed(std::string_view bytes, Nanos now);
@@ -30,6 +41,8 @@ class KeyDecoder {
 
  private:
   void decode(bool timedOut, DecodedInput& out);
+
+  std::vector<KeyString> terminalKeys_;
 
   std::string pending_;
   Nanos lastByte_ = 0;

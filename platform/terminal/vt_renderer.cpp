@@ -31,6 +31,10 @@ void appendMove(std::string& out, int row, int column) {
 
 std::string VtRenderer::render(const Cells& cells, const CursorView& cursor) {
   std::string out;
+  if (!keypadOn_ && !options_.keypadOn.empty()) {
+    out += options_.keypadOn;
+    keypadOn_ = true;
+  }
   bool whole = !shown_;
   if (whole) {
     out += "\x1b[0m\x1b[H\x1b[2J";
@@ -65,7 +69,7 @@ std::string VtRenderer::render(const Cells& cells, const CursorView& cursor) {
   if (cursor.visible) {
     int row = std::clamp(cursor.row, 1, kRows);
     int column = std::clamp(cursor.column, 1, kColumns);
-    if (cursorShapes_ && insertShape_ != cursor.insertShape) {
+    if (options_.cursorShapes && insertShape_ != cursor.insertShape) {
       out += cursor.insertShape ? "\x1b[1 q" : "\x1b[3 q";  // block, underline
       insertShape_ = cursor.insertShape;
       shapeChanged_ = true;
@@ -99,6 +103,7 @@ std::string VtRenderer::tooSmall(int columns, int rows) {
 
 std::string VtRenderer::finishSequence() const {
   std::string out = "\x1b[0m";
+  if (keypadOn_) out += options_.keypadOff;
   if (shapeChanged_) out += "\x1b[0 q";
   out += "\x1b[?25h";
   if (shows_ == Shows::Grid) out += "\x1b[25;1H\r\n";
@@ -111,6 +116,7 @@ std::string VtRenderer::finish() {
   invalidate();
   shows_ = Shows::Nothing;
   shapeChanged_ = false;
+  keypadOn_ = false;
   return out;
 }
 

@@ -6,15 +6,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
 namespace platform::terminal {
 
+struct RendererOptions {
+  // Without cursor shapes no DECSCUSR is sent (the Linux console prints it).
+  bool cursorShapes = true;
+  // The PC palette's own colours in 24-bit form, in place of the terminal's 16.
+  bool exactColours = false;
+  // Keypad-transmit mode: switched on with the first frame, off at every finish.
+  std::string keypadOn;
+  std::string keypadOff;
+};
+
 class VtRenderer {
  public:
-  // Without cursor shapes no DECSCUSR is sent (the Linux console prints it).
-  explicit VtRenderer(bool cursorShapes = true) : cursorShapes_(cursorShapes) {}
+  explicit VtRenderer(bool cursorShapes = true) { options_.cursorShapes = cursorShapes; }
+  explicit VtRenderer(RendererOptions options) : options_(std::move(options)) {}
 
   // The bytes that make the terminal show this frame and cursor. The first
   // frame, and the first after invalidate(), clears the terminal and draws
@@ -34,7 +45,8 @@ class VtRenderer {
  private:
   enum class Shows : std::uint8_t { Nothing, Grid, Message };
 
-  bool cursorShapes_;
+  RendererOptions options_;
+  bool keypadOn_ = false;  // since the last finish
   Shows shows_ = Shows::Nothing;
   std::optional<Cells> shown_;
   std::optional<std::uint8_t> attr_;  // the SGR attribute in force

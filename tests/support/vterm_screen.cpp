@@ -96,6 +96,16 @@ std::string VtermScreen::text() const {
   return all;
 }
 
+bool VtermScreen::applicationCursorKeys() const {
+  char discard[256];
+  while (vterm_output_read(vt_, discard, sizeof discard) > 0) {
+  }
+  vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE);
+  char sent[16];
+  std::size_t length = vterm_output_read(vt_, sent, sizeof sent);
+  return std::string_view(sent, length) == "\x1bOA";
+}
+
 int VtermScreen::cursorRow() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

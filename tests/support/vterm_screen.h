@@ -42,6 +42,9 @@ class VtermScreen {
   bool cursorVisible() const { return cursorVisible_; }
   int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
   bool usedAlternateScreen() const { return usedAlternateScreen_; }
+  // Whether the cursor keys send their application forms (ESC O A), as in
+  // keypad-transmit mode.
+  bool applicationCursorKeys() const;
   int bells() const { return bells_; }
   const std::string& title() const { return title_; }
 

@@ -333,6 +333,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   PtyChild pty(30, 80);
   pty.start(
       [&c](int report) {
+        setenv("TERM", "xterm-256color", 1);  // an entry with keypad-transmit mode
         std::string error;
         auto session = openSession(error);
         if (!session) return 90;
@@ -368,6 +369,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
 
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG)) << "raw mode while the game runs";
+  EXPECT_TRUE(pty.screen.applicationCursorKeys()) << "keypad-transmit mode while the game runs";
   if (c.end == End::Signal)
     pty.signalGame(c.signal);
   else
@@ -403,6 +405,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   EXPECT_EQ(pty.screen.cursorRow(), 26);
   EXPECT_EQ(pty.screen.cursorColumn(), 1);
   EXPECT_EQ(pty.screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_FALSE(pty.screen.applicationCursorKeys());
 }
 
 INSTANTIATE_TEST_SUITE_P(
