@@ -17,6 +17,8 @@ struct RendererOptions {
   bool cursorShapes = true;
   // The PC palette's own colours in 24-bit form, in place of the terminal's 16.
   bool exactColours = false;
+  // Plain ASCII stand-ins for the glyphs (see ascii_glyphs.h).
+  bool asciiGlyphs = false;
   // Keypad-transmit mode: switched on with the first frame, off at every finish.
   std::string keypadOn;
   std::string keypadOff;

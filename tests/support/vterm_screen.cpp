@@ -80,6 +80,20 @@ VtermScreen::Cell VtermScreen::cell(int row, int column) const {
   return out;
 }
 
+VtermScreen::CellRgb VtermScreen::rgb(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+  CellRgb out;
+  out.direct = VTERM_COLOR_IS_RGB(&c.fg) && VTERM_COLOR_IS_RGB(&c.bg);
+  auto convert = [this](VTermColor colour) {
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  };
+  out.foreground = convert(c.fg);
+  out.background = convert(c.bg);
+  return out;
+}
+
 std::string VtermScreen::rowText(int row) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column)

@@ -29,6 +29,17 @@ class VtermScreen {
   };
   // Rows and columns count from 1.
   Cell cell(int row, int column) const;
+  // A cell's colours as 24-bit values: direct colours as sent, palette
+  // colours as libvterm's palette shows them.
+  struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+  };
+  struct CellRgb {
+    Rgb foreground, background;
+    bool direct = false;  // both were sent as 24-bit colours
+  };
+  CellRgb rgb(int row, int column) const;
   // The row as UTF-8, trailing blanks removed.
   std::string rowText(int row) const;
   // All cells row after row, blanks kept, so that text wrapped at the right
