@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/kitty_keys.h"
 
 namespace platform::terminal {
 
@@ -279,6 +280,14 @@ void KeyDecoder::decode(bool timedOut, DecodedInput& out) {
     if (c == 0x1B) {
       parsed = parseEscape(rest);
       if (auto own = parseTerminalKey(terminalKeys_, rest, timedOut)) parsed = *own;
+      if (parsed.status == Parsed::Complete) {
+        if (auto event = decodeKittyKey(rest.substr(0, parsed.length))) {
+          out.keys.insert(out.keys.end(), event->keys.begin(), event->keys.end());
+          out.suspend |= event->suspend;
+          out.modifierPressed |= event->modifierPressed;
+          parsed.key.reset();
+        }
+      }
     } else if (c >= 0x80) {
       parsed = parseUtf8(rest);
     } else if (c == 26) {

@@ -26,6 +26,9 @@ struct KeyString {
 struct DecodedInput {
   std::vector<Key> keys;
   bool suspend = false;  // Ctrl+Z: not a game key, it stops the program
+  // A modifier key pressed alone (kitty protocol): it ends a key wait as any
+  // key does, and queues nothing.
+  bool modifierPressed = false;
 };
 
 class KeyDecoder {
