@@ -7,6 +7,10 @@ Console::Console(platform::Platform& p) : platform(p), music(*this) {
 }
 
 std::size_t Console::wait(std::optional<platform::Nanos> deadline) {
+  if (bellRung_) {
+    if (std::size_t arrived = collectPendingKeys()) return arrived;
+    bellRung_ = false;
+  }
   present();
   auto keys = platform.keyboard.waitForKeys(deadline);
   typeAhead.insert(typeAhead.end(), keys.begin(), keys.end());
@@ -23,6 +27,8 @@ void Console::present() { platform.display.present(screen.cells(), screen.cursor
 
 void Console::bell() {
   music.waitUntilIdle();
+  if (bellRung_) return;
+  bellRung_ = true;
   present();
   platform.display.bell();
 }

@@ -120,6 +120,13 @@ bool VtermScreen::applicationCursorKeys() const {
   return std::string_view(sent, length) == "\x1bOA";
 }
 
+std::string VtermScreen::words() const {
+  std::string out;
+  for (char c : text())
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+  return out;
+}
+
 int VtermScreen::cursorRow() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

@@ -45,6 +45,9 @@ class VtermScreen {
   // All cells row after row, blanks kept, so that text wrapped at the right
   // edge reads on.
   std::string text() const;
+  // All text with every run of blanks read as one space, so that a message
+  // wrapped between words reads as one line.
+  std::string words() const;
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }

@@ -450,14 +450,14 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
   });
 
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("60 columns by 20 rows") != std::string::npos;
+    return pty.screen.words().find("60 columns by 20 rows") != std::string::npos;
   })) << pty.screen.text();
-  EXPECT_NE(pty.screen.text().find("at least 80 columns by 25 rows"), std::string::npos);
+  EXPECT_NE(pty.screen.words().find("at least 80 columns by 25 rows"), std::string::npos);
   pty.type("x");  // typed while the game cannot be seen: kept for later
 
   pty.resize(24, 80);
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+    return pty.screen.words().find("80 columns by 24 rows") != std::string::npos;
   })) << pty.screen.text();
   EXPECT_EQ(pty.results, "");
 
@@ -499,7 +499,7 @@ TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
     return 0;
   });
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+    return pty.screen.words().find("80 columns by 24 rows") != std::string::npos;
   })) << pty.screen.text();
   pty.type("\x03");
   int status = pty.finish();
