@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the game and the tests use, if missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libsdl2-dev libvterm-dev libtinfo-dev
-  faketime xvfb stterm xdotool)
+  faketime xvfb stterm xdotool fonts-dejavu-core)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
