@@ -12,18 +12,28 @@ constexpr std::size_t kMaxModeString = 24;
 const std::vector<KeyCapability>& keyCapabilities() {
   static const std::vector<KeyCapability> capabilities = [] {
     std::vector<KeyCapability> c = {
-        {"kcuu1", {KeyKind::Up, 0}},        {"kcud1", {KeyKind::Down, 0}},
-        {"kcub1", {KeyKind::Left, 0}},      {"kcuf1", {KeyKind::Right, 0}},
-        {"khome", {KeyKind::Home, 0}},      {"kend", {KeyKind::End, 0}},
-        {"kich1", {KeyKind::Insert, 0}},    {"kdch1", {KeyKind::Delete, 0}},
-        {"kent", {KeyKind::Enter, 0}},      {"kLFT5", {KeyKind::CtrlLeft, 0}},
-        {"kRIT5", {KeyKind::CtrlRight, 0}}, {"kEND5", {KeyKind::CtrlEnd, 0}},
-        {"kcbt", {}},                       {"kpp", {}},
-        {"knp", {}},                        {"kUP5", {}},
-        {"kDN5", {}},                       {"kHOM5", {}},
-        {"kDC5", {}},                       {"kIC5", {}},
+        {"kcuu1", {KeyKind::Up, 0}},
+        {"kcud1", {KeyKind::Down, 0}},
+        {"kcub1", {KeyKind::Left, 0}},
+        {"kcuf1", {KeyKind::Right, 0}},
+        {"khome", {KeyKind::Home, 0}},
+        {"kend", {KeyKind::End, 0}},
+        {"kich1", {KeyKind::Insert, 0}},
+        {"kdch1", {KeyKind::Delete, 0}},
+        {"kent", {KeyKind::Enter, 0}},
+        {"kLFT5", {KeyKind::CtrlLeft, 0}},
+        {"kRIT5", {KeyKind::CtrlRight, 0}},
+        {"kEND5", {KeyKind::CtrlEnd, 0}},
+        {"kcbt", {}},
+        {"kpp", {}},
+        {"knp", {}},
+        {"kUP5", {}},
+        {"kDN5", {}},
+        {"kHOM5", {}},
+        {"kDC5", {}},
+        {"kIC5", {}},
     };
-    static const char* const kFunctionKeys[] = {"kf1", "kf2", "kf3",  "kf4",  "kf5",  "kf6",
+    static const char* const kFunctionKeys[] = {"kf1", "kf2", "kf3", "kf4",  "kf5",  "kf6",
                                                 "kf7", "kf8", "kf9", "kf10", "kf11", "kf12"};
     for (const char* name : kFunctionKeys) c.push_back({name, {}});
     return c;

@@ -15,8 +15,7 @@ namespace {
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void appendRgb(std::string& out, Rgb colour) {
-  out += std::to_string(colour.r) + ';' + std::to_string(colour.g) + ';' +
-         std::to_string(colour.b);
+  out += std::to_string(colour.r) + ';' + std::to_string(colour.g) + ';' + std::to_string(colour.b);
 }
 
 void appendSgr(std::string& out, std::uint8_t attr, bool exact) {

@@ -100,10 +100,15 @@ TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXterm) {
   std::string display = startXvfb(xvfb);
   ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
-  // st's shell command notes the terminal's device, runs the game, and notes how it ended.
+  // st's shell command notes the terminal's device, runs the game, and notes
+  // how it ended and what it said on standard error. The game gets no X
+  // display: it needs none, and with one SDL's D-Bus use leaves an
+  // allocation that the leak checker of the sanitizer build reports.
   Child st({kSt, "-g", "80x25", "-e", "/bin/sh", "-c",
-            "tty > tty.txt; \"$0\"; echo $? > status.txt", VORNAKESTER_BINARY},
-           folder_.path(), {{"DISPLAY", display}});
+            "tty > tty.txt; env -u DISPLAY -u WINDOWID \"$0\" 2> stderr.txt; echo $? > status.txt",
+            VORNAKESTER_BINARY},
+           folder_.path(),
+           {{"DISPLAY", display}, {"LANG", "C.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}});
 
   // The keys are pressed once the game has the terminal in raw mode, so
   // that none of them is taken by the line discipline.
@@ -130,11 +135,12 @@ TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXterm) {
   // entry is 04321, 0 or 074, and the prompt asks again.
   std::string xdotool = "DISPLAY=" + display + " " + kXdotool;
   // The display is the test's own: st's is the only window on it.
-  ASSERT_EQ(std::system((xdotool + " search --sync --class st"
-                         " windowfocus --sync key --delay 40 4 3 2 1 Left Left Left ctrl+End "
-                         "Home Insert 0 7 Left Delete Return >/dev/null 2>&1")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system((xdotool + " search --sync --class st"
+                             " windowfocus --sync key --delay 40 4 3 2 1 Left Left Left ctrl+End "
+                             "Home Insert 0 7 Left Delete Return >/dev/null 2>&1")
+                      .c_str()),
+      0);
   // The keys came before the intro's picture, so they wait in the queue; F5,
   // a key the game does not use, ends the picture's wait and the end screen's.
   bool ended = waitUntil(
@@ -144,7 +150,7 @@ TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXterm) {
       },
       20s);
   ASSERT_TRUE(ended) << "the game did not take the edited choice 4";
-  EXPECT_EQ(readFile("status.txt"), "0\n");
+  EXPECT_EQ(readFile("status.txt"), "0\n") << readFile("stderr.txt");
 }
 
 }  // namespace

@@ -82,14 +82,14 @@ TEST(AsciiGlyphs, StandInsLookLikeTheGlyphs) {
     char standIn;
   };
   const Case cases[] = {
-      {0, ' '},    {255, ' '},  // blanks
-      {176, ':'},  {177, '%'}, {178, '#'}, {219, '#'},  // shades and the full block
-      {179, '|'},  {186, '|'}, {196, '-'}, {205, '='},  // single and double lines
-      {218, '+'},  {191, '+'}, {192, '+'}, {217, '+'}, {197, '+'}, {201, '+'}, {206, '+'},
-      {220, '_'},  {221, '['}, {222, ']'}, {223, '"'},  // half blocks
-      {130, 'e'},  {142, 'A'}, {154, 'U'}, {164, 'n'},  // accented letters
-      {16, '>'},   {17, '<'},  {24, '^'},  {25, 'v'},  // arrows
-      {241, '+'},  {248, 'o'}, {253, '2'},
+      {0, ' '},   {255, ' '},                          // blanks
+      {176, ':'}, {177, '%'}, {178, '#'}, {219, '#'},  // shades and the full block
+      {179, '|'}, {186, '|'}, {196, '-'}, {205, '='},  // single and double lines
+      {218, '+'}, {191, '+'}, {192, '+'}, {217, '+'}, {197, '+'}, {201, '+'},
+      {206, '+'}, {220, '_'}, {221, '['}, {222, ']'}, {223, '"'},  // half blocks
+      {130, 'e'}, {142, 'A'}, {154, 'U'}, {164, 'n'},              // accented letters
+      {16, '>'},  {17, '<'},  {24, '^'},  {25, 'v'},               // arrows
+      {241, '+'}, {248, 'o'}, {253, '2'},
   };
   for (const Case& c : cases) EXPECT_EQ(asciiStandIn(c.code), c.standIn) << int{c.code};
   // Every box line is a line or a corner.

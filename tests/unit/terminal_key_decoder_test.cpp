@@ -190,13 +190,14 @@ TEST_P(DecodesTerminalKeys, IntoKeys) {
 INSTANTIATE_TEST_SUITE_P(
     KeyDecoder, DecodesTerminalKeys,
     testing::Values(
-        TerminalKeysCase{"OwnStringWins", {{"\x1b[2~\x1b[3~", 0}}, {k(KeyKind::Delete), k(KeyKind::Delete)}},
+        TerminalKeysCase{
+            "OwnStringWins", {{"\x1b[2~\x1b[3~", 0}}, {k(KeyKind::Delete), k(KeyKind::Delete)}},
         TerminalKeysCase{"LongestMatch", {{"\x1bZqqa", 0}}, {k(KeyKind::End), characterKey('a')}},
         TerminalKeysCase{"SplitAcrossReads", {{"\x1bZ", 0}, {"qq", 5 * kMs}}, {k(KeyKind::End)}},
-        TerminalKeysCase{"ShorterOneWhenNoMoreCame",
-                         {{"\x1bZq", 0}, {"", 30 * kMs}},
-                         {k(KeyKind::Home)}},
-        TerminalKeysCase{"BuiltInFormsStay", {{"\x1b[A\x1b[1;5D", 0}}, {k(KeyKind::Up), k(KeyKind::CtrlLeft)}}),
+        TerminalKeysCase{
+            "ShorterOneWhenNoMoreCame", {{"\x1bZq", 0}, {"", 30 * kMs}}, {k(KeyKind::Home)}},
+        TerminalKeysCase{
+            "BuiltInFormsStay", {{"\x1b[A\x1b[1;5D", 0}}, {k(KeyKind::Up), k(KeyKind::CtrlLeft)}}),
     [](const auto& param) { return param.param.name; });
 
 TEST(KeyDecoder, DeadlineIsWhenAPendingEscResolves) {

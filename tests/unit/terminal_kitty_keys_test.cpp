@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         KittyCase{"ExplicitPressEvent", "\x1b[13;1:1u", {k(KeyKind::Enter)}},
         KittyCase{"Letters", "\x1b[97u\x1b[97;2;65u", {characterKey('a'), characterKey('A')}},
         KittyCase{"ShiftedKeyFromTheAlternateWithoutText", "\x1b[49:33;2u", {characterKey('!')}},
-        KittyCase{"TextInTheCodePage", "\x1b[233;1;233u", {characterKey(0x82)}},  // é
+        KittyCase{"TextInTheCodePage", "\x1b[233;1;233u", {characterKey(0x82)}},      // é
         KittyCase{"TextNotInTheCodePage", "\x1b[8364;1;8364u", {k(KeyKind::Other)}},  // €
         KittyCase{"CapsLockHeldWithALetter", "\x1b[97;65;65u", {characterKey('A')}},
         KittyCase{"KeypadDigitAndEnter",
@@ -65,9 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         KittyCase{"ArrowsWithEvents",
                   "\x1b[1;1:1A\x1b[1;1:2B\x1b[1;1:1C\x1b[1;1:1D",
                   {k(KeyKind::Up), k(KeyKind::Down), k(KeyKind::Right), k(KeyKind::Left)}},
-        KittyCase{"HomeEndWithEvents",
-                  "\x1b[1;1:1H\x1b[1;1:2F",
-                  {k(KeyKind::Home), k(KeyKind::End)}},
+        KittyCase{
+            "HomeEndWithEvents", "\x1b[1;1:1H\x1b[1;1:2F", {k(KeyKind::Home), k(KeyKind::End)}},
         KittyCase{"CtrlKeysWithEvents",
                   "\x1b[1;5:1D\x1b[1;5:2C\x1b[1;5:1F",
                   {k(KeyKind::CtrlLeft), k(KeyKind::CtrlRight), k(KeyKind::CtrlEnd)}},
@@ -100,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return param.param.name; });
 
 TEST(Kitty, SequencesToAskPushAndPop) {
-  EXPECT_EQ(platform::terminal::kKittyPush, "\x1b[>" + std::to_string(platform::terminal::kKittyFlags) + "u");
+  EXPECT_EQ(platform::terminal::kKittyPush,
+            "\x1b[>" + std::to_string(platform::terminal::kKittyFlags) + "u");
   EXPECT_EQ(platform::terminal::kKittyPop, "\x1b[<u");
   EXPECT_EQ(platform::terminal::kKittyQuery, "\x1b[?u\x1b[c");
 }

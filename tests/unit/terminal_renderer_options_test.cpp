@@ -89,8 +89,9 @@ TEST(RendererOptions, AsciiGlyphsDrawTheStandIns) {
   VtermScreen screen(25, 80);
   screen.feed(bytes);
   for (int code = 0; code < 256; ++code)
-    EXPECT_EQ(screen.cell(1 + code / 80, 1 + code % 80).glyph,
-              static_cast<char32_t>(platform::terminal::asciiStandIn(static_cast<std::uint8_t>(code))))
+    EXPECT_EQ(
+        screen.cell(1 + code / 80, 1 + code % 80).glyph,
+        static_cast<char32_t>(platform::terminal::asciiStandIn(static_cast<std::uint8_t>(code))))
         << code;
 }
 

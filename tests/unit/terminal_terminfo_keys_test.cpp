@@ -78,7 +78,8 @@ TEST(Terminfo, KeypadModeComesFromTheEntry) {
   };
   const Case cases[] = {
       {"NoEntry", std::nullopt, {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"}},
-      {"Entry", TerminfoEntry{{{"smkx", "\x1b[?1h"}, {"rmkx", "\x1b[?1l"}}, {}},
+      {"Entry",
+       TerminfoEntry{{{"smkx", "\x1b[?1h"}, {"rmkx", "\x1b[?1l"}}, {}},
        {"\x1b[?1h", "\x1b[?1l"}},
       {"EntryWithoutTheMode", TerminfoEntry{}, {}},
       {"OnWithoutOff", TerminfoEntry{{{"smkx", "\x1b[?1h"}}, {}}, {}},
@@ -120,7 +121,8 @@ TEST_F(WithTerm, ReadsXtermsEntry) {
   EXPECT_EQ(entry->strings["kdch1"], "\x1b[3~");
   EXPECT_EQ(entry->strings["kLFT5"], "\x1b[1;5D");
   EXPECT_EQ(entry->strings["smkx"], "\x1b[?1h\x1b=");
-  EXPECT_EQ(decodeWith(*entry, "\x1bOH\x1b[1;5F"), (std::vector<Key>{k(KeyKind::Home), k(KeyKind::CtrlEnd)}));
+  EXPECT_EQ(decodeWith(*entry, "\x1bOH\x1b[1;5F"),
+            (std::vector<Key>{k(KeyKind::Home), k(KeyKind::CtrlEnd)}));
 }
 
 TEST_F(WithTerm, UnknownTermHasNoEntryAndSaysNothing) {
