@@ -129,16 +129,20 @@ struct TimedCase {
 };
 void PrintTo(const TimedCase& c, std::ostream* os) { *os << c.name; }
 
+std::vector<Key> feedSteps(KeyDecoder& decoder, const std::vector<Step>& steps) {
+  std::vector<Key> keys;
+  for (const Step& step : steps) {
+    auto got = decoder.feed(step.bytes, step.at).keys;
+    keys.insert(keys.end(), got.begin(), got.end());
+  }
+  return keys;
+}
+
 class DecodesOverTime : public testing::TestWithParam<TimedCase> {};
 
 TEST_P(DecodesOverTime, IntoKeys) {
   KeyDecoder decoder;
-  std::vector<Key> keys;
-  for (const Step& step : GetParam().steps) {
-    auto got = decoder.feed(step.bytes, step.at).keys;
-    keys.insert(keys.end(), got.begin(), got.end());
-  }
-  EXPECT_EQ(keys, GetParam().keys);
+  EXPECT_EQ(feedSteps(decoder, GetParam().steps), GetParam().keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,37 +170,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return param.param.name; });
 
 // A terminal's own key strings (from terminfo) come before the built-in forms.
-struct TerminalKeysCase {
-  const char* name;
-  std::vector<Step> steps;
-  std::vector<Key> keys;
-};
-void PrintTo(const TerminalKeysCase& c, std::ostream* os) { *os << c.name; }
-
-class DecodesTerminalKeys : public testing::TestWithParam<TerminalKeysCase> {};
+class DecodesTerminalKeys : public testing::TestWithParam<TimedCase> {};
 
 TEST_P(DecodesTerminalKeys, IntoKeys) {
   KeyDecoder decoder({{"\x1b[2~", k(KeyKind::Delete)},  // unlike the built-in Insert
                       {"\x1bZq", k(KeyKind::Home)},     // a form the built-in table lacks
                       {"\x1bZqq", k(KeyKind::End)}});
-  std::vector<Key> keys;
-  for (const Step& step : GetParam().steps) {
-    auto got = decoder.feed(step.bytes, step.at).keys;
-    keys.insert(keys.end(), got.begin(), got.end());
-  }
-  EXPECT_EQ(keys, GetParam().keys);
+  EXPECT_EQ(feedSteps(decoder, GetParam().steps), GetParam().keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     KeyDecoder, DecodesTerminalKeys,
     testing::Values(
-        TerminalKeysCase{
+        TimedCase{
             "OwnStringWins", {{"\x1b[2~\x1b[3~", 0}}, {k(KeyKind::Delete), k(KeyKind::Delete)}},
-        TerminalKeysCase{"LongestMatch", {{"\x1bZqqa", 0}}, {k(KeyKind::End), characterKey('a')}},
-        TerminalKeysCase{"SplitAcrossReads", {{"\x1bZ", 0}, {"qq", 5 * kMs}}, {k(KeyKind::End)}},
-        TerminalKeysCase{
-            "ShorterOneWhenNoMoreCame", {{"\x1bZq", 0}, {"", 30 * kMs}}, {k(KeyKind::Home)}},
-        TerminalKeysCase{
+        TimedCase{"LongestMatch", {{"\x1bZqqa", 0}}, {k(KeyKind::End), characterKey('a')}},
+        TimedCase{"SplitAcrossReads", {{"\x1bZ", 0}, {"qq", 5 * kMs}}, {k(KeyKind::End)}},
+        TimedCase{"ShorterOneWhenNoMoreCame", {{"\x1bZq", 0}, {"", 30 * kMs}}, {k(KeyKind::Home)}},
+        TimedCase{
             "BuiltInFormsStay", {{"\x1b[A\x1b[1;5D", 0}}, {k(KeyKind::Up), k(KeyKind::CtrlLeft)}}),
     [](const auto& param) { return param.param.name; });
 
