@@ -21,6 +21,8 @@ constexpr char32_t kFirstModifier = 57441;  // left Shift
 constexpr char32_t kLastModifier = 57452;   // right Meta
 constexpr char32_t kKeypadZero = 57399;
 constexpr char32_t kKeypadEnter = 57414;
+constexpr char32_t kKeypadLeft = 57417;  // then Right, Up, Down, Page Up and Down, Home,
+                                         // End, Insert, Delete
 constexpr char32_t kFirstPrivate = 57344;
 constexpr char32_t kLastPrivate = 63743;
 
@@ -64,12 +66,41 @@ std::optional<Key> ctrlKey(char32_t code, bool& suspend) {
   return key(KeyKind::Other);
 }
 
+Key functionalKey(int number, int modifiers, char final);
+
+// The keypad's cursor keys (Num Lock off) as the keys they stand for.
+std::optional<Key> keypadCursorKey(char32_t code, int modifiers) {
+  switch (code) {
+    case kKeypadLeft:
+      return functionalKey(1, modifiers, 'D');
+    case kKeypadLeft + 1:
+      return functionalKey(1, modifiers, 'C');
+    case kKeypadLeft + 2:
+      return functionalKey(1, modifiers, 'A');
+    case kKeypadLeft + 3:
+      return functionalKey(1, modifiers, 'B');
+    case kKeypadLeft + 6:
+      return functionalKey(1, modifiers, 'H');
+    case kKeypadLeft + 7:
+      return functionalKey(1, modifiers, 'F');
+    case kKeypadLeft + 8:
+      return functionalKey(2, modifiers, '~');
+    case kKeypadLeft + 9:
+      return functionalKey(3, modifiers, '~');
+  }
+  return std::nullopt;
+}
+
 // The keys of `CSI code ; modifiers ; text u`.
 void codeKey(char32_t code, std::optional<int> shifted, int modifiers, bool repeat,
              const std::vector<std::optional<int>>& text, KittyEvent& event) {
   int held = modifiers & ~kLocks;
   if (code == kCapsLock || code == kNumLock || (code >= kFirstModifier && code <= kLastModifier)) {
     event.modifierPressed = !repeat;  // a modifier held down repeats: one press
+    return;
+  }
+  if (auto k = keypadCursorKey(code, modifiers)) {
+    event.keys.push_back(*k);
     return;
   }
   bool plain = (held & ~kShift) == 0;

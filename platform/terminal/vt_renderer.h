@@ -26,8 +26,7 @@ struct RendererOptions {
 
 class VtRenderer {
  public:
-  explicit VtRenderer(bool cursorShapes = true) { options_.cursorShapes = cursorShapes; }
-  explicit VtRenderer(RendererOptions options) : options_(std::move(options)) {}
+  explicit VtRenderer(RendererOptions options = {}) : options_(std::move(options)) {}
 
   // The bytes that make the terminal show this frame and cursor. The first
   // frame, and the first after invalidate(), clears the terminal and draws

@@ -1,5 +1,6 @@
 // The bell in the real binary: a paste the line editor refuses rings it
-// once, after the frame; a single refused key rings it once too.
+// once (or once a piece), not once a key; a single refused key rings it
+// once, after the frame.
 #include <string>
 
 #include "tests/e2e/game_fixture.h"
@@ -18,7 +19,11 @@ TEST_F(Bell, ARefusedMegabytePasteRingsOnce) {
   ASSERT_TRUE(term->waitFor("a bell", [&] { return term->bells() >= 1; })) << term->dump();
   term->readFor(1s);
   EXPECT_EQ(term->rowText(14), std::string(kWelcomePrompt) + std::string(65, '7'));
-  EXPECT_EQ(term->bells(), 1) << term->dump();
+  // The paste reaches the game in pieces of a few kilobytes; keys that came
+  // together ring once, so it is one bell unless the game, on a busy
+  // machine, emptied the terminal's buffer before the next piece came.
+  EXPECT_GE(term->bells(), 1);
+  EXPECT_LE(term->bells(), 5) << term->dump();
 }
 
 TEST_F(Bell, ASingleRefusedKeyRingsOnceAfterTheFrame) {
@@ -28,6 +33,7 @@ TEST_F(Bell, ASingleRefusedKeyRingsOnceAfterTheFrame) {
   ASSERT_TRUE(waitForPrompt(*term, 14, std::string(kWelcomePrompt) + "5"));
   term->send("\x1b[A");  // Up: the editor refuses it with the bell
   ASSERT_TRUE(term->waitFor("a bell", [&] { return term->bells() == 1; })) << term->dump();
+  term->readFor(100ms);
   term->send("\x1b[A");
   ASSERT_TRUE(term->waitFor("a second bell", [&] { return term->bells() == 2; })) << term->dump();
   term->readFor(300ms);
