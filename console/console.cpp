@@ -7,6 +7,10 @@ Console::Console(platform::Platform& p) : platform(p), screen(p.startCursor), mu
 }
 
 std::size_t Console::wait(std::optional<platform::Nanos> deadline) {
+  if (bellRung_) {
+    if (std::size_t arrived = collectPendingKeys()) return arrived;
+    bellRung_ = false;
+  }
   present();
   auto keys = platform.keyboard.waitForKeys(deadline);
   typeAhead.insert(typeAhead.end(), keys.begin(), keys.end());
@@ -25,6 +29,8 @@ void Console::present() {
 
 void Console::bell() {
   music.waitUntilIdle();
+  if (bellRung_) return;
+  bellRung_ = true;
   present();
   platform.display.bell();
 }

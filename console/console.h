@@ -33,9 +33,15 @@ class Console {
   // Moves keys the platform already holds into the queue, without sleeping.
   std::size_t collectPendingKeys();
   void present();
-  // The console bell: waits until the music has finished, then rings.
+  // The console bell: waits until the music has finished, then rings after
+  // the frame. Once rung it is silent until the game next has to sleep for
+  // keys: the keys that arrived together (a paste the editor refuses) ring
+  // it once.
   void bell();
   platform::Nanos now() { return platform.clock.now(); }
+
+ private:
+  bool bellRung_ = false;
 };
 
 }  // namespace console

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/kitty_keys.h"
 
 namespace platform::terminal {
 
@@ -75,7 +76,9 @@ Key cursorKey(char final, int modifier) {
 }
 
 // CSI keys: xterm `ESC [ A`, `ESC [ 1 ; 5 D`; VT220 and Linux `ESC [ 1 ~` to
-// `ESC [ 4 ~`; rxvt `ESC [ 7 ~`, `ESC [ 8 ~` and its Ctrl form `ESC [ 8 ^`.
+// `ESC [ 4 ~`; rxvt `ESC [ 7 ~`, `ESC [ 8 ~` and its Ctrl form `ESC [ 8 ^`;
+// st outside keypad-transmit mode: `ESC [ 4 h`, `ESC [ P`, `ESC [ J` for
+// Insert, Delete and Ctrl+End.
 Key csiKey(std::string_view params, char final) {
   auto values = parameters(params);
   if (!values) return key(KeyKind::Other);
@@ -111,6 +114,12 @@ Key csiKey(std::string_view params, char final) {
     case '^':
       if (v.size() == 1 && (v[0] == 4 || v[0] == 8)) return key(KeyKind::CtrlEnd);
       return key(KeyKind::Other);
+    case 'h':
+      return params == "4" ? key(KeyKind::Insert) : key(KeyKind::Other);
+    case 'P':
+      return params.empty() ? key(KeyKind::Delete) : key(KeyKind::Other);
+    case 'J':
+      return params.empty() ? key(KeyKind::CtrlEnd) : key(KeyKind::Other);
   }
   return key(KeyKind::Other);
 }
@@ -180,8 +189,10 @@ Parsed parseEscape(std::string_view text, bool positionDue) {
   unsigned char introducer = static_cast<unsigned char>(text[1]);
   if (introducer == 0x1B) return {Parsed::Complete, 1, key(KeyKind::Escape)};
   if (introducer != '[' && introducer != 'O') {
-    // Alt with a key: not a game key. Its other bytes, if any, are dropped as stray UTF-8.
-    return {Parsed::Complete, 2, key(KeyKind::Other)};
+    // The game uses no key with Alt: this is the Esc key with the next key
+    // typed at once (tmux sends both together when they come within its
+    // escape-time), and the next key is decoded on its own.
+    return {Parsed::Complete, 1, key(KeyKind::Escape)};
   }
   std::size_t i = 2;
   // The Linux console's function keys: ESC [ [ A to ESC [ [ E.
@@ -257,6 +268,22 @@ Parsed parseUtf8(std::string_view text) {
   return {Parsed::Complete, length, code ? characterKey(*code) : key(KeyKind::Other)};
 }
 
+// The longest of the terminal's own key strings at the front of text, or
+// incomplete while text could still become one of them.
+std::optional<Parsed> parseTerminalKey(const std::vector<KeyString>& keys, std::string_view text,
+                                       bool timedOut) {
+  std::optional<Parsed> found;
+  for (const KeyString& k : keys) {
+    if (text.starts_with(k.bytes)) {
+      if (!found || found->length < k.bytes.size())
+        found = Parsed{Parsed::Complete, k.bytes.size(), k.key};
+    } else if (!timedOut && std::string_view(k.bytes).starts_with(text)) {
+      return kIncomplete;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 DecodedInput KeyDecoder::feed(std::string_view bytes, Nanos now) {
@@ -284,6 +311,15 @@ void KeyDecoder::decode(bool timedOut, DecodedInput& out) {
     Parsed parsed;
     if (c == 0x1B) {
       parsed = parseEscape(rest, positionsDue_ > 0);
+      if (auto own = parseTerminalKey(terminalKeys_, rest, timedOut)) parsed = *own;
+      if (parsed.status == Parsed::Complete) {
+        if (auto event = decodeKittyKey(rest.substr(0, parsed.length))) {
+          out.keys.insert(out.keys.end(), event->keys.begin(), event->keys.end());
+          out.suspend |= event->suspend;
+          out.modifierPressed |= event->modifierPressed;
+          parsed.key.reset();
+        }
+      }
     } else if (c >= 0x80) {
       parsed = parseUtf8(rest);
     } else if (c == 26) {

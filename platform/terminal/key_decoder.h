@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -23,14 +24,27 @@ struct Reply {
   bool operator==(const Reply&) const = default;
 };
 
+// A key string of the terminal's own (from its terminfo entry), tried
+// before the built-in forms.
+struct KeyString {
+  std::string bytes;
+  Key key;
+};
+
 struct DecodedInput {
   std::vector<Key> keys;
   std::vector<Reply> replies;
   bool suspend = false;  // Ctrl+Z: not a game key, it stops the program
+  // A modifier key pressed alone (kitty protocol): it ends a key wait as any
+  // key does, and queues nothing.
+  bool modifierPressed = false;
 };
 
 class KeyDecoder {
  public:
+  explicit KeyDecoder(std::vector<KeyString> terminalKeys = {})
+      : terminalKeys_(std::move(terminalKeys)) {}
+
   // Decodes the bytes that arrived at time now (may be none, to let a
   // pending Esc time out). A sequence cut short waits for its next bytes.
   DecodedInput feed(std::string_view bytes, Nanos now);
@@ -42,6 +56,8 @@ class KeyDecoder {
 
  private:
   void decode(bool timedOut, DecodedInput& out);
+
+  std::vector<KeyString> terminalKeys_;
 
   std::string pending_;
   Nanos lastByte_ = 0;

@@ -19,6 +19,7 @@
 #include "platform/terminal/sound_device.h"
 #include "platform/terminal/system_clock.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminfo_keys.h"
 #include "platform/terminal/vt_renderer.h"
 
 namespace platform::terminal {
@@ -60,11 +61,21 @@ bool terminalKnowsCursorShapes() {
   return !(term && std::strncmp(term, "linux", 5) == 0);
 }
 
+RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo) {
+  KeypadMode keypad = keypadMode(terminfo);
+  RendererOptions options;
+  options.cursorShapes = terminalKnowsCursorShapes();
+  options.keypadOn = std::move(keypad.on);
+  options.keypadOff = std::move(keypad.off);
+  return options;
+}
+
 class TerminalSession final : public Session, public Display, public Keyboard {
  public:
   explicit TerminalSession(int tty)
       : tty_(tty),
-        renderer_(terminalKnowsCursorShapes()),
+        renderer_(rendererOptions(terminfo_)),
+        decoder_(terminfo_ ? terminalKeyStrings(*terminfo_) : std::vector<KeyString>{}),
         interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     readSize();
@@ -299,6 +310,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   int tty_;
   SystemClock clock_;
   std::unique_ptr<ToneOutput> sound_;
+  std::optional<TerminfoEntry> terminfo_ = readTerminfo();
   VtRenderer renderer_;
   KeyDecoder decoder_;
   std::vector<Key> keys_;

@@ -6,15 +6,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
 namespace platform::terminal {
 
+struct RendererOptions {
+  // Without cursor shapes no DECSCUSR is sent (the Linux console prints it).
+  bool cursorShapes = true;
+  // The PC palette's own colours in 24-bit form, in place of the terminal's 16.
+  bool exactColours = false;
+  // Plain ASCII stand-ins for the glyphs (see ascii_glyphs.h).
+  bool asciiGlyphs = false;
+  // Keypad-transmit mode: switched on with the first frame, off at every finish.
+  std::string keypadOn;
+  std::string keypadOff;
+};
+
 class VtRenderer {
  public:
-  // Without cursor shapes no DECSCUSR is sent (the Linux console prints it).
-  explicit VtRenderer(bool cursorShapes = true) : cursorShapes_(cursorShapes) {}
+  explicit VtRenderer(RendererOptions options = {}) : options_(std::move(options)) {}
 
   // The bytes that make the terminal show this frame and cursor. The first
   // frame, and the first after invalidate(), clears the terminal and draws
@@ -43,7 +55,8 @@ class VtRenderer {
   void hideCursor(std::string& out);
   void appendScroll(std::string& out, const Scroll& scroll);
 
-  bool cursorShapes_;
+  RendererOptions options_;
+  bool keypadOn_ = false;  // since the last finish
   Shows shows_ = Shows::Nothing;
   bool overShown_ = false;  // drawing over what the terminal showed before
   Position cursorAt_{};     // the game's cursor in the last frame

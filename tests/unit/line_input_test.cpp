@@ -154,9 +154,29 @@ TEST_F(LineInputTest, InsertModeEndsOnMovesAndEscapeOnly) {
 }
 
 TEST_F(LineInputTest, UpAndDownRingTheBell) {
-  vp.pressWhenIdle(keys({"a", {kUp, kDown, kOther}, "\r"}));
+  vp.pressWhenIdle(keys({"a", {kUp}}));
+  vp.pressWhenIdle({kDown, kOther});
+  vp.pressWhenIdle(keys({"\r"}));
   console::readLine(console, "> ");
   EXPECT_EQ(vp.bellTimes.size(), 2u);
+}
+
+// Keys that arrive together ring the bell once, after the frame that shows
+// the first of them refused; a key pressed on its own rings it again.
+TEST_F(LineInputTest, RefusedKeysThatCameTogetherRingOnce) {
+  vp.pressWhenIdle(keys({"a", {kUp, kDown, kUp}}));
+  vp.pressWhenIdle({kDown});
+  vp.pressWhenIdle(keys({"\r"}));
+  console::readLine(console, "> ");
+  EXPECT_EQ(vp.bellTimes.size(), 2u);
+}
+
+TEST_F(LineInputTest, ARefusedMegabytePasteRingsOnce) {
+  std::vector<platform::Key> paste(1 << 20, platform::characterKey('x'));
+  vp.pressAt(0, paste);
+  vp.pressWhenIdle(keys({"\r"}));
+  EXPECT_EQ(console::readLine(console, ""), std::string(255, 'x'));
+  EXPECT_EQ(vp.bellTimes.size(), 1u);
 }
 
 // The editor never reads the screen: what stood there before stays visible
@@ -256,9 +276,9 @@ TEST_F(LineInputTest, RefusesThe256thCharacterWithTheBell) {
   vp.pressWhenIdle(keys({{kHome, kInsert}, "b", {kHome}, "c", {kEnd, kRight}, "\r"}));
   std::string entry = console::readLine(console, "");
   // The extra key, the insert and the blank of Right were refused; the
-  // overwrite was not.
+  // overwrite was not. The last two came together: one bell.
   EXPECT_EQ(entry, "c" + std::string(254, 'a'));
-  EXPECT_EQ(vp.bellTimes.size(), 3u);
+  EXPECT_EQ(vp.bellTimes.size(), 2u);
 }
 
 TEST_F(LineInputTest, TabStopsAtTheLimit) {

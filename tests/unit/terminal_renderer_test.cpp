@@ -346,7 +346,7 @@ TEST(VtRenderer, TooSmallMessageNamesBothSizesAndTheNextFrameIsWhole) {
   VtermScreen screen(20, 60);
   screen.feed(renderer.render(cells, CursorView{}));
   screen.feed(renderer.tooSmall(60, 20));
-  std::string text = screen.text();
+  std::string text = screen.words();
   EXPECT_NE(text.find("at least 80 columns by 25 rows"), std::string::npos) << text;
   EXPECT_NE(text.find("60 columns by 20 rows"), std::string::npos) << text;
   EXPECT_EQ(screen.cell(1, 1).glyph, U'T');

@@ -361,6 +361,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   PtyChild pty(30, 80);
   pty.start(
       [&c](int report) {
+        setenv("TERM", "xterm-256color", 1);  // an entry with keypad-transmit mode
         std::string error;
         auto session = openSession(error);
         if (!session) return 90;
@@ -396,6 +397,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
 
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG)) << "raw mode while the game runs";
+  EXPECT_TRUE(pty.screen.applicationCursorKeys()) << "keypad-transmit mode while the game runs";
   if (c.end == End::Signal)
     pty.signalGame(c.signal);
   else
@@ -433,6 +435,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   EXPECT_EQ(pty.screen.cursorRow(), 26);
   EXPECT_EQ(pty.screen.cursorColumn(), 1);
   EXPECT_EQ(pty.screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_FALSE(pty.screen.applicationCursorKeys());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -504,14 +507,14 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
   });
 
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("60 columns by 20 rows") != std::string::npos;
+    return pty.screen.words().find("60 columns by 20 rows") != std::string::npos;
   })) << pty.screen.text();
-  EXPECT_NE(pty.screen.text().find("at least 80 columns by 25 rows"), std::string::npos);
+  EXPECT_NE(pty.screen.words().find("at least 80 columns by 25 rows"), std::string::npos);
   pty.type("x");  // typed while the game cannot be seen: kept for later
 
   pty.resize(24, 80);
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+    return pty.screen.words().find("80 columns by 24 rows") != std::string::npos;
   })) << pty.screen.text();
   EXPECT_EQ(pty.results, "");
 
@@ -553,7 +556,7 @@ TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
     return 0;
   });
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+    return pty.screen.words().find("80 columns by 24 rows") != std::string::npos;
   })) << pty.screen.text();
   pty.type("\x03");
   int status = pty.finish();
