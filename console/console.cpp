@@ -12,14 +12,15 @@ std::size_t Console::wait(std::optional<platform::Nanos> deadline) {
     bellRung_ = false;
   }
   present();
-  auto keys = platform.keyboard.waitForKeys(deadline);
-  typeAhead.insert(typeAhead.end(), keys.begin(), keys.end());
-  return keys.size();
+  return queue(platform.keyboard.waitForKeys(deadline));
 }
 
-std::size_t Console::collectPendingKeys() {
-  auto keys = platform.keyboard.waitForKeys(now());
-  typeAhead.insert(typeAhead.end(), keys.begin(), keys.end());
+std::size_t Console::collectPendingKeys() { return queue(platform.keyboard.waitForKeys(now())); }
+
+std::size_t Console::queue(const std::vector<platform::Key>& keys) {
+  for (const platform::Key& key : keys) {
+    if (key.kind != platform::KeyKind::Modifier) typeAhead.push_back(key);
+  }
   return keys.size();
 }
 

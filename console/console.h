@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "console/music_player.h"
 #include "console/random_source.h"
@@ -27,8 +28,8 @@ class Console {
   RandomSource random;
 
   // The one way the game waits: present the screen, then sleep until the
-  // deadline or until keys arrive. Arriving keys join the type-ahead queue;
-  // returns how many arrived.
+  // deadline or until keys arrive. Arriving keys join the type-ahead queue
+  // (a modifier pressed alone does not); returns how many were pressed.
   std::size_t wait(std::optional<platform::Nanos> deadline);
   // Moves keys the platform already holds into the queue, without sleeping.
   std::size_t collectPendingKeys();
@@ -41,6 +42,7 @@ class Console {
   platform::Nanos now() { return platform.clock.now(); }
 
  private:
+  std::size_t queue(const std::vector<platform::Key>& keys);
   bool bellRung_ = false;
 };
 

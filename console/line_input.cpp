@@ -132,6 +132,7 @@ class LineEditor {
         throw BreakStop();
       case KeyKind::Enter:
       case KeyKind::Other:
+      case KeyKind::Modifier:  // never queued
         break;
     }
   }

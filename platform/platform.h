@@ -85,6 +85,10 @@ enum class KeyKind : std::uint8_t {
   CtrlEnd,
   Break,  // Ctrl+C
   Other,  // a key the game does not use (function keys, Page Up, ...)
+  // Shift, Ctrl, Alt or a lock key pressed alone (a front end that can see
+  // it): a key press that ends a key wait but types nothing, so it is never
+  // queued.
+  Modifier,
 };
 
 struct Key {

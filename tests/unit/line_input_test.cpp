@@ -397,6 +397,22 @@ TEST_F(LineInputTest, EnterLeftByAKeyWaitIsAnEmptyEntry) {
   EXPECT_EQ(console::readInteger(console, "Choice (1-7):  "), 0);
 }
 
+// Shift alone (a window sees it): the wait ends and nothing shows at the
+// next prompt; a modifier pressed before the wait does not end it.
+TEST_F(LineInputTest, AModifierAloneEndsAKeyWaitAndQueuesNothing) {
+  const Key shift = key(KeyKind::Modifier);
+  vp.pressAt(0, {shift});
+  vp.pressAt(2 * kSecond, {shift});
+  vp.typeAt(3 * kSecond, "5\r");
+  vp.advance(1 * kSecond);
+  console::waitForKey(console);
+  EXPECT_EQ(vp.now(), 2 * kSecond);
+  EXPECT_TRUE(console.typeAhead.empty());
+  screen.moveCursor(10, 1);
+  EXPECT_EQ(console::readInteger(console, "Choice (1-7):  "), 5);
+  EXPECT_EQ(screen.rowText(10), "Choice (1-7):  5");
+}
+
 TEST_F(LineInputTest, BreakAtAKeyWaitStaysQueuedForThePrompt) {
   vp.pressAt(1 * kSecond, {kBreak});
   console::waitForKey(console);
