@@ -2,7 +2,6 @@
 
 #include "console/console.h"
 #include "console/random_source.h"
-#include "console/shutdown.h"
 #include "game/frame.h"
 #include "game/intro.h"
 #include "game/save_file.h"
@@ -16,12 +15,11 @@ using game::Screen;
 // The seed comes first, before anything else can take time, so a run's codes
 // follow from the moment it was started alone.
 void startUp(game::Game& game) {
-  console::Console& console = game.console;
-  console.random.seedFromClock(console::clockSeconds(console.platform.clock));
+  game.random.seedFromClock(console::clockSeconds(game.keyWait.timeOfDay()));
   game.state.cardGenerator = 1;
   game::ensureSaveFileExists();
-  game::runIntro(console);
-  game::drawTitleFrame(console.screen);
+  game::runIntro(game);
+  game::drawTitleFrame(game.screen);
 }
 
 Screen runScreen(game::Game& game, Screen screen) {
@@ -57,8 +55,8 @@ Screen runScreen(game::Game& game, Screen screen) {
 // The program works in its current folder: the save file and the pictures are
 // opened there by their bare names.
 int runGame(console::Console& console) {
-  return console::runToEnd(console, [&console] {
-    game::Game game{console, {}};
+  return console.shutdown.runToEnd([&console] {
+    game::Game game{console};
     startUp(game);
     for (Screen screen = Screen::Welcome; screen != Screen::ProgramEnd;) {
       screen = runScreen(game, screen);

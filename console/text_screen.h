@@ -1,9 +1,8 @@
 // The 80x25 colour text screen: cells, cursor, colours and the print region
-// in which printed text scrolls. Pure logic; the Console presents it.
+// in which printed text scrolls. Pure logic; the key wait presents it.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -32,8 +31,6 @@ class TextScreen {
   void printText(std::string_view text, bool endLine);
   void printInteger(std::int16_t value, bool endLine);
   static std::string repeatChar(int count, std::string_view text, Where where = Where::current());
-  // Waits for music through the bell hook, then rings the bell.
-  void beep();
   // Copies a picture file onto the screen; cursor, colours and region stay.
   void loadScreenImage(const std::string& fileName, Where where = Where::current());
 
@@ -48,7 +45,6 @@ class TextScreen {
   void writeConsole(std::string_view text);
 
   void setCursorShown(bool visible, bool insertShape);
-  void setBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
 
   int row() const { return row_; }
   int column() const { return column_; }
@@ -81,7 +77,6 @@ class TextScreen {
   std::uint8_t attribute_ = 7;
   bool cursorVisible_ = false;
   bool insertShape_ = false;
-  std::function<void()> bellHook_;
 };
 
 }  // namespace console

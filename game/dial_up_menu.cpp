@@ -33,9 +33,9 @@ Screen dialUpMenu(Game& game) {
   const int choice = readChoice(game, 18, "Choice (1-7):  ", 7);
   printLine(game);
   if (choice <= 5) {
-    for (const char* tune : kDiallingTunes) game.console.music.playMusic(tune);
+    for (const char* tune : kDiallingTunes) game.music.playMusic(tune);
     // The bell waits for the whole tune, so the site comes after both.
-    game.screen().beep();
+    game.bell.beep();
   }
   switch (choice) {
     case 1:

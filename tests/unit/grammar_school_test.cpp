@@ -79,7 +79,7 @@ TEST_F(GrammarSchoolTest, RightFirstGuessPaysFifteenDollars) {
   // The leave sequence beeps before its repaint.
   EXPECT_EQ(vp.statusAtBells, (Rows{"Choose a number and press <ENTER>"}));
   // The key stays queued for the dial-up menu's prompt.
-  EXPECT_EQ(console.typeAhead, std::deque{platform::characterKey('3')});
+  EXPECT_EQ(console.keys.keys(), std::deque{platform::characterKey('3')});
 }
 
 // Rejected guesses print the rejection line and use no try; 0 (the empty
