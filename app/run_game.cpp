@@ -1,5 +1,7 @@
 #include "app/run_game.h"
 
+#include <iterator>
+
 #include "console/console.h"
 #include "console/random_source.h"
 #include "game/frame.h"
@@ -22,6 +24,20 @@ void startUp(game::Game& game) {
   game::drawTitleFrame(game.screen);
 }
 
+namespace {
+
+// The sites, in the order of their lines on the dial-up menu. A new site is
+// written in sites/ and gets its line here.
+constexpr game::Site kSites[] = {
+    {"Eleeto Grammar School", sites::grammarSchool},
+    {"Warlock's Underground BBS", sites::undergroundBbs},
+    {"Bank", sites::bank},
+    {"FBI Headquarters", sites::fbiHeadquarters},
+    {"Joe's Computer Store", sites::computerStore},
+};
+
+}  // namespace
+
 Screen runScreen(game::Game& game, Screen screen) {
   switch (screen) {
     case Screen::Welcome:
@@ -31,24 +47,16 @@ Screen runScreen(game::Game& game, Screen screen) {
     case Screen::End:
       return game::endScreen(game);
     case Screen::DialUpMenu:
-      return game::dialUpMenu(game);
+      return game::dialUpMenu(game, kSites);
     case Screen::Save:
       return game::saveScreen(game);
     case Screen::Restore:
       return game::restoreScreen(game);
-    case Screen::GrammarSchool:
-      return sites::grammarSchool(game);
-    case Screen::UndergroundBbs:
-      return sites::undergroundBbs(game);
-    case Screen::Bank:
-      return sites::bank(game);
-    case Screen::FbiHeadquarters:
-      return sites::fbiHeadquarters(game);
-    case Screen::ComputerStore:
-      return sites::computerStore(game);
-    case Screen::ProgramEnd:
+    default:
       break;
   }
+  const int line = game::lineOfSite(screen);
+  if (line >= 1 && line <= static_cast<int>(std::size(kSites))) return kSites[line - 1].visit(game);
   return Screen::ProgramEnd;
 }
 

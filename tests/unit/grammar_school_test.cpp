@@ -197,7 +197,7 @@ TEST(GrammarSchoolJourney, NewGameDialsTheSchoolAndEarnsFifteen) {
   EXPECT_EQ(h.runFrom(Screen::DialUpMenu), testing_support::RunEnd::ScriptRanOut);
 
   EXPECT_EQ(h.visited,
-            (std::vector{Screen::DialUpMenu, Screen::GrammarSchool, Screen::DialUpMenu}));
+            (std::vector{Screen::DialUpMenu, game::siteOnLine(1), Screen::DialUpMenu}));
   EXPECT_EQ(h.game.state.money, 264);
   EXPECT_EQ(h.text(4, 8, 5), " 264 ");
   EXPECT_EQ(h.row(18), "Choice (1-7):  4");
