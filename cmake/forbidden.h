@@ -2,8 +2,8 @@
 // reach files, the terminal, signals, the clock and the sound device only
 // through the console services, so here those calls become compile errors.
 // The standard headers the layers use come first, as they may use the system
-// headers themselves; after that, including a system header below or naming
-// one of its calls fails the build, as does any SDL header or call.
+// headers themselves; after that, including one of the system headers below or
+// naming one of their calls fails the build, as does any SDL header or call.
 #pragma once
 // Quiet about its own declarations, which shadow and poison on purpose; the
 // errors it causes are reported where the forbidden name is used.
@@ -30,7 +30,8 @@
 #include <utility>
 #include <vector>
 
-// The one source still exempt until its file access moves to the console.
+// A source whose system calls have not yet moved below is exempted by name
+// in CMakeLists.txt, with this definition.
 #ifndef VORNAKESTER_ALLOW_SYSTEM_CALLS
 
 // The include guards of <termios.h>, <signal.h>, <fcntl.h>, <unistd.h>,
