@@ -148,10 +148,6 @@ std::string TextScreen::repeatChar(int count, std::string_view text, Where where
   return std::string(static_cast<std::size_t>(count), text.front());
 }
 
-void TextScreen::beep() {
-  if (bellHook_) bellHook_();
-}
-
 void TextScreen::writeConsole(std::string_view text) {
   // Down one row, the whole screen scrolling at the bottom; the region plays no part.
   auto lineFeed = [this] {

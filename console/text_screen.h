@@ -1,10 +1,9 @@
 // The 80x25 colour text screen: cells, cursor, colours and the print region
-// in which printed text scrolls. Pure logic; the Console presents it.
+// in which printed text scrolls. Pure logic; the key wait presents it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -36,8 +35,6 @@ class TextScreen {
   void printText(std::string_view text, bool endLine);
   void printInteger(std::int16_t value, bool endLine);
   static std::string repeatChar(int count, std::string_view text, Where where = Where::current());
-  // Waits for music through the bell hook, then rings the bell.
-  void beep();
   // The most of a picture file that can reach the screen: the header and
   // the whole screen's characters and attributes.
   static constexpr std::size_t kScreenImageBytes = 7 + platform::kRows * platform::kColumns * 2;
@@ -56,7 +53,6 @@ class TextScreen {
   void writeConsole(std::string_view text);
 
   void setCursorShown(bool visible, bool insertShape);
-  void setBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
 
   int row() const { return row_; }
   int column() const { return column_; }
@@ -95,7 +91,6 @@ class TextScreen {
   std::uint8_t attribute_ = 7;
   bool cursorVisible_ = false;
   bool insertShape_ = false;
-  std::function<void()> bellHook_;
   bool cleared_ = false;
   std::vector<platform::Scroll> scrolls_;  // until cleared_
 };

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/files.h"
-#include "console/line_input.h"
 #include "game/frame.h"
 #include "game/screens.h"
 
@@ -46,7 +45,7 @@ Screen instructionsScreen(Game& game) {
   printLine(game, "prove your abilities to your friends and prove that you are the");
   printLine(game, "Supreme Elite Hacker.");
   // The key that ends the wait stays queued for the welcome screen's prompt.
-  console::waitForKey(game.console);
+  game.keyWait.waitForKey();
   return Screen::Welcome;
 }
 
@@ -82,9 +81,9 @@ Screen endScreen(Game& game) {
     }
     printLine(game, shown);
   }
-  console::waitForKey(game.console);
-  game.screen().clearScreen();
-  console::loadScreenImage(game.screen(), "die.b");
+  game.keyWait.waitForKey();
+  game.screen.clearScreen();
+  console::loadScreenImage(game.screen, "die.b");
   return Screen::ProgramEnd;
 }
 

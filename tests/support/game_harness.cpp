@@ -19,7 +19,7 @@ GameHarness::GameHarness(HarnessOptions options)
     : device(options.timeOfDayAtStart),
       seam(device.platform(options.interactive)),
       console(seam),
-      game{console, {}} {
+      game{console} {
   if (options.titleFrame) game::drawTitleFrame(console.screen);
 }
 
@@ -27,7 +27,7 @@ void GameHarness::setNewGame() { game::startNewGame(game.state); }
 
 RunEnd GameHarness::run(const std::function<void()>& body) {
   try {
-    exitStatus = console::runToEnd(console, body);
+    exitStatus = console.shutdown.runToEnd(body);
     return RunEnd::ProgramEnd;
   } catch (const ScriptExhausted&) {
     return RunEnd::ScriptRanOut;

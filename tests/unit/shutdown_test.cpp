@@ -29,7 +29,7 @@ struct Game {
   explicit Game(bool interactive, platform::Position start = {})
       : seam(machine.platform(interactive, start)), console(seam) {}
 
-  int end(const std::function<void()>& body) { return console::runToEnd(console, body); }
+  int end(const std::function<void()>& body) { return console.shutdown.runToEnd(body); }
   std::string row(int r) const { return console.screen.rowText(r); }
 };
 
@@ -110,7 +110,7 @@ TEST(Shutdown, ErrorBeforeTheFirstClearIsReportedBelowTheStartCursor) {
 
 TEST(Shutdown, OnlyAKeyPressedAfterThePromptEndsTheWait) {
   Game run(true);
-  run.console.typeAhead.push_back(platform::characterKey('q'));
+  run.console.keys.push({platform::characterKey('q')});
   run.machine.typeAt(kSecond / 10, "a");  // during the pause before the wait
   run.machine.typeAt(5 * kSecond, "b");
   run.end([] { throw RunTimeError(53); });
@@ -158,7 +158,7 @@ TEST(Shutdown, BreakWritesAtTheCursorEmptiesTheQueueThenPrompts) {
   run.machine.typeWhenIdle("k");
   run.end([&] {
     printAbc(run.console);
-    for (auto key : keysOf("xyz")) run.console.typeAhead.push_back(key);
+    run.console.keys.push(keysOf("xyz"));
     throw BreakStop();
   });
   EXPECT_EQ(run.row(10), "abc*Break*");
@@ -170,12 +170,12 @@ TEST(Shutdown, RedirectedBreakEmptiesTheQueueWithoutPrompting) {
   Game run(false);
   run.end([&] {
     printAbc(run.console);
-    for (auto key : keysOf("xyz")) run.console.typeAhead.push_back(key);
+    run.console.keys.push(keysOf("xyz"));
     throw BreakStop();
   });
   EXPECT_EQ(run.row(10), "abc*Break*");
   EXPECT_EQ(run.row(11), "");
-  EXPECT_TRUE(run.console.typeAhead.empty());
+  EXPECT_TRUE(run.console.keys.empty());
   EXPECT_EQ(run.machine.reportLines, std::vector<std::string>{"*Break*"});
   EXPECT_EQ(run.machine.now(), 0);
 }

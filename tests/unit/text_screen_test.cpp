@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/run_time_error.h"
-#include "tests/support/virtual_platform.h"
 
 namespace {
 
@@ -437,33 +435,6 @@ TEST(TextScreen, RepeatCharCopiesTheFirstByteOrRaisesError5) {
       EXPECT_EQ(error, 5);
     }
   }
-}
-
-TEST(TextScreen, BeepCallsTheBellHookAndLeavesTheScreenAlone) {
-  TextScreen screen;
-  screen.setPrintRegion(6, 22);
-  screen.printText("abc", false);
-  auto before = screen.cells();
-  int rings = 0;
-  screen.setBellHook([&] { ++rings; });
-  screen.beep();
-  screen.beep();
-  EXPECT_EQ(rings, 2);
-  EXPECT_EQ(screen.cells(), before);
-  EXPECT_EQ(screen.row(), 6);
-  EXPECT_EQ(screen.column(), 4);
-  EXPECT_EQ(screen.attribute(), 7);
-}
-
-// The console wires the screen's bell to the display, after the frame.
-TEST(TextScreen, BeepOnTheConsoleRingsTheDisplayBellOnce) {
-  testing_support::VirtualPlatform machine;
-  auto seam = machine.platform();
-  console::Console console(seam);
-  console.screen.printText("x", false);
-  console.screen.beep();
-  EXPECT_EQ(machine.bellTimes.size(), 1u);
-  EXPECT_EQ(machine.lastFrame, console.screen.cells());
 }
 
 }  // namespace
