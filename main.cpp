@@ -5,16 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/launch.h"
 #include "app/run_game.h"
 #include "console/console.h"
 #include "console/files.h"
+#include "launch/launch.h"
 #include "platform/terminal/session.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  app::Launch launch = app::prepareToPlay(args);
-  if (launch.exitStatus) return *launch.exitStatus;
+  launch::Launch start = launch::prepareToPlay(args);
+  if (start.exitStatus) return *start.exitStatus;
 
   std::string error;
   auto session = platform::terminal::openSession(error);
@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
   }
   platform::Platform machine = session->platform();
   console::Console console(machine);
-  console::setPictureFolder(launch.pictureFolder);
+  console::setPictureFolder(start.pictureFolder);
   return app::runGame(console);
 }

@@ -30,10 +30,6 @@
 #include <utility>
 #include <vector>
 
-// A source whose system calls have not yet moved below is exempted by name
-// in CMakeLists.txt, with this definition.
-#ifndef VORNAKESTER_ALLOW_SYSTEM_CALLS
-
 // The include guards of <termios.h>, <signal.h>, <fcntl.h>, <unistd.h>,
 // <sys/stat.h>, <poll.h>, <sys/ioctl.h> and the SDL headers: every SDL header
 // includes SDL_stdinc.h.
@@ -73,5 +69,3 @@
 struct stat;
 int open(const char* path, int flags, ...) = delete;
 int stat(const char* path, struct stat* info) = delete;
-
-#endif

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "launch/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using app::CommandLine;
+using launch::CommandLine;
 using Action = CommandLine::Action;
 
 TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
@@ -33,7 +33,7 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::string error;
-    std::optional<CommandLine> line = app::parseCommandLine(c.args, error);
+    std::optional<CommandLine> line = launch::parseCommandLine(c.args, error);
     ASSERT_TRUE(line.has_value()) << error;
     EXPECT_EQ(line->action, c.expected.action);
     EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
@@ -61,7 +61,7 @@ TEST(CommandLine, MistakesGiveOneLineNamingThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::string error;
-    EXPECT_FALSE(app::parseCommandLine(c.args, error).has_value());
+    EXPECT_FALSE(launch::parseCommandLine(c.args, error).has_value());
     EXPECT_EQ(error, c.error);
   }
 }

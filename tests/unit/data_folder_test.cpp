@@ -1,4 +1,4 @@
-#include "app/data_folder.h"
+#include "launch/data_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,7 +38,7 @@ TEST(DataFolder, ThePerUserFolderFollowsTheXdgRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(app::defaultDataFolder(c.xdgDataHome, c.home, c.accountHome), c.expected);
+    EXPECT_EQ(launch::defaultDataFolder(c.xdgDataHome, c.home, c.accountHome), c.expected);
   }
 }
 
@@ -52,7 +52,7 @@ TEST(DataFolder, AMissingFolderIsMadePrivateWithItsParentsAndEntered) {
   TempWorkDir dir;
   fs::path folder = fs::path(dir.path()) / "home/.local/share/vornakester";
   std::string error;
-  ASSERT_TRUE(app::enterDataFolder(folder, error)) << error;
+  ASSERT_TRUE(launch::enterDataFolder(folder, error)) << error;
   EXPECT_EQ(fs::current_path(), folder);
   for (fs::path made = folder; made != dir.path(); made = made.parent_path()) {
     EXPECT_EQ(modeOf(made), 0700u) << made;
@@ -65,7 +65,7 @@ TEST(DataFolder, AnExistingFolderIsEnteredAsItIs) {
   fs::permissions("saves", fs::perms(0755));
   std::ofstream("saves/VORNAKES.SAV") << "kept";
   std::string error;
-  ASSERT_TRUE(app::enterDataFolder("saves", error)) << error;
+  ASSERT_TRUE(launch::enterDataFolder("saves", error)) << error;
   EXPECT_EQ(fs::current_path(), fs::path(dir.path()) / "saves");
   EXPECT_EQ(modeOf("."), 0755u);
   EXPECT_EQ(fs::file_size("VORNAKES.SAV"), 4u);
@@ -100,7 +100,7 @@ TEST(DataFolder, AFolderThatCannotBeMadeOrUsedIsOneLineAndTheCurrentFolderStays)
     TempWorkDir dir;
     c.setUp();
     std::string error;
-    EXPECT_FALSE(app::enterDataFolder(c.folder, error));
+    EXPECT_FALSE(launch::enterDataFolder(c.folder, error));
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(fs::current_path(), dir.path());
   }

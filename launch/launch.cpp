@@ -1,12 +1,12 @@
-#include "app/launch.h"
+#include "launch/launch.h"
 
 #include <cstdio>
 
-#include "app/command_line.h"
-#include "app/data_folder.h"
 #include "game/save_file.h"
+#include "launch/command_line.h"
+#include "launch/data_folder.h"
 
-namespace app {
+namespace launch {
 
 namespace {
 
@@ -65,4 +65,4 @@ Launch prepareToPlay(std::span<const std::string_view> args) {
   return launch;
 }
 
-}  // namespace app
+}  // namespace launch

@@ -1,6 +1,6 @@
-#include "app/command_line.h"
+#include "launch/command_line.h"
 
-namespace app {
+namespace launch {
 
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args,
                                             std::string& error) {
@@ -41,4 +41,4 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
   return line;
 }
 
-}  // namespace app
+}  // namespace launch

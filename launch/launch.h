@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace launch {
 
 struct Launch {
   // Set when the program ends without playing: 0 after --help or --version,
@@ -21,4 +21,4 @@ struct Launch {
 // version or the error, and on the way to play enters the data folder.
 Launch prepareToPlay(std::span<const std::string_view> args);
 
-}  // namespace app
+}  // namespace launch

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace launch {
 
 struct CommandLine {
   enum class Action { Play, Help, Version };
@@ -22,4 +22,4 @@ struct CommandLine {
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args,
                                             std::string& error);
 
-}  // namespace app
+}  // namespace launch

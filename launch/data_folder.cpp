@@ -1,4 +1,4 @@
-#include "app/data_folder.h"
+#include "launch/data_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace app {
+namespace launch {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string installedPictureFolder() {
   return (binary.parent_path() / VORNAKESTER_SHARE_FROM_BINARY).lexically_normal().string();
 }
 
-}  // namespace app
+}  // namespace launch

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace app {
+namespace launch {
 
 inline constexpr const char* kPictureFolderVariable = "VORNAKESTER_SHARE_DIR";
 
@@ -28,4 +28,4 @@ bool enterDataFolder(const std::string& folder, std::string& error);
 // folder at its place relative to the running binary. Empty when unknown.
 std::string installedPictureFolder();
 
-}  // namespace app
+}  // namespace launch
