@@ -53,13 +53,14 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     readSize();
     guard::silenceStderr();
-    sound_ = openSoundDevice();
+    sound_ = openSoundDevice(clock_);
   }
 
+  // The terminal first: the sound device may take a moment to let go.
   ~TerminalSession() override {
-    sound_.reset();
     guard::setFinishSequence(renderer_.finish());
     guard::uninstall();
+    sound_.reset();
     close(tty_);
   }
 
