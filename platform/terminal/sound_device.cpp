@@ -1,6 +1,7 @@
 #include "platform/terminal/sound_device.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,13 +23,17 @@ constexpr Nanos kLinger = 500'000'000;
 // is stuck in a frozen sound server is left behind.
 constexpr auto kExitWait = std::chrono::milliseconds(250);
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 class SdlAudioSystem final : public AudioSystem {
  public:
   bool open(RenderSamples render) override {
     render_ = std::move(render);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // SDL's messages would land on the game's screen.
+    // SDL's and ALSA's messages would land on the game's screen, or after
+    // the end on the shell's, since this thread may outlast the session.
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    snd_lib_error_set_handler(ignoreAlsaError);
     if (SDL_Init(SDL_INIT_AUDIO) != 0) {
       SDL_Quit();
       return false;
