@@ -84,7 +84,7 @@ struct Schedule {
       std::fill(out, out + count, std::int16_t{0});  // the clock may be gone
       return;
     }
-    wave.catchUp(clock.now(), static_cast<std::int64_t>(kBufferSamples));
+    wave.catchUp(clock.now(), kLateSamples);
     wave.render(out, count);
   }
 

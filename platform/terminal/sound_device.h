@@ -17,6 +17,10 @@ namespace platform::terminal {
 // 187 ms by which a dial's second tune is appended before the first one ends,
 // and a buffer is long enough to be refilled in time on a loaded machine.
 constexpr std::size_t kBufferSamples = 2048;
+// How far the rendering may fall behind the game's clock before it skips
+// ahead: a run's first buffer is asked for up to a buffer after the run
+// starts, and the callback's timing wavers by a few milliseconds besides.
+constexpr std::int64_t kLateSamples = 2 * static_cast<std::int64_t>(kBufferSamples);
 
 // Fills a buffer of the device with the next samples, on the audio thread.
 using RenderSamples = std::function<void(std::int16_t* out, std::size_t count)>;

@@ -40,7 +40,7 @@ using platform::terminal::SquareWave;
 
 constexpr std::uint16_t kTicks = 58;
 constexpr std::uint16_t kDivisor = 1193;  // about 1000 Hz: a half period is 23.998 samples
-constexpr auto kSlack = static_cast<std::int64_t>(kBufferSamples);
+constexpr auto kSlack = platform::terminal::kLateSamples;
 
 // Sample i of the tone: high in the even half periods of 1193 / 1,193,180 s, low in the odd.
 std::int16_t toneSample(std::int64_t i) {
@@ -121,15 +121,18 @@ struct CatchUpCase {
 };
 
 TEST(SquareWave, KeepsToTheGameClockWhenTheDeviceIsLate) {
-  const std::int64_t b = kSlack;
+  const auto b = static_cast<std::int64_t>(kBufferSamples);
+  const std::int64_t late = kSlack;  // how far behind the clock a buffer may be asked for
   const CatchUpCase cases[] = {
       {"buffers on time play on from where they were", {0, b, 2 * b, 3 * b}, {0, b, 2 * b, 3 * b}},
-      {"a buffer asked for up to one buffer late is still played whole", {b, 2 * b}, {0, b}},
-      {"a device opened late starts where the clock has got to", {10 * b}, {9 * b}},
-      {"a missed deadline leaves a hole, not a shift", {0, b, 5 * b, 6 * b}, {0, b, 4 * b, 5 * b}},
-      {"late buffer after late buffer never lags more than one buffer",
-       {3 * b, 5 * b, 7 * b},
-       {2 * b, 4 * b, 6 * b}},
+      {"buffers asked for as late as allowed are still played whole", {late, late + b}, {0, b}},
+      {"a device opened late starts where the clock has got to", {10 * b}, {10 * b - late}},
+      {"a missed deadline leaves a hole, not a shift",
+       {0, b, 6 * b, 7 * b},
+       {0, b, 6 * b - late, 7 * b - late}},
+      {"late buffer after late buffer never lags further",
+       {late + b, late + 3 * b, late + 5 * b},
+       {b, 3 * b, 5 * b}},
   };
   // One long tone, so every run sample has a known value.
   const std::uint16_t ticks = 2000;
@@ -139,7 +142,7 @@ TEST(SquareWave, KeepsToTheGameClockWhenTheDeviceIsLate) {
     wave.startRun(0);
     wave.append({ticks, kDivisor, true});
     for (std::size_t k = 0; k < c.askedAt.size(); ++k) {
-      wave.catchUp(nanosOfSample(c.askedAt[k]), b);
+      wave.catchUp(nanosOfSample(c.askedAt[k]), kSlack);
       std::vector<std::int16_t> buffer(kBufferSamples);
       wave.render(buffer.data(), buffer.size());
       for (std::size_t i = 0; i < buffer.size(); ++i) {
