@@ -84,6 +84,13 @@ struct Schedule {
       std::fill(out, out + count, std::int16_t{0});  // the clock may be gone
       return;
     }
+    // A new stream can lose its first milliseconds in the sound server: a
+    // fresh device starts with a buffer of silence, well within the lag allowed.
+    if (fresh) {
+      fresh = false;
+      std::fill(out, out + count, std::int16_t{0});
+      return;
+    }
     wave.catchUp(clock.now(), kLateSamples);
     wave.render(out, count);
   }
@@ -92,6 +99,7 @@ struct Schedule {
   std::mutex mutex;
   std::condition_variable changed;
   SquareWave wave;
+  bool fresh = false;     // the device has just opened
   bool newRun = false;    // a run has started since the device's thread last looked
   bool ending = false;    // the game is done with the device
   bool finished = false;  // the device's thread has closed the device
@@ -102,10 +110,16 @@ struct Schedule {
 // it again for the next run, in place of one that was lost too.
 void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioSystem> system) {
   Schedule& schedule = *shared;
-  RenderSamples render = [&schedule](std::int16_t* out, std::size_t count) {
-    schedule.render(out, count);
+  auto openDevice = [&schedule, &system] {
+    {
+      std::lock_guard lock(schedule.mutex);
+      schedule.fresh = true;
+    }
+    return system->open([&schedule](std::int16_t* out, std::size_t count) {
+      schedule.render(out, count);
+    });
   };
-  bool open = system->open(render);
+  bool open = openDevice();
   bool runSeen = false;
   std::unique_lock lock(schedule.mutex);
   while (!schedule.ending) {
@@ -117,7 +131,7 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
         system->close();
         open = false;
       }
-      if (!open) open = system->open(render);
+      if (!open) open = openDevice();
       lock.lock();
     } else if (open && runSeen) {
       Nanos closeAt = schedule.wave.endsAt() + kLinger;

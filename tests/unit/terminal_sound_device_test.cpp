@@ -175,7 +175,7 @@ class FakeAudio {
     bool open(platform::terminal::RenderSamples render) override {
       return audio->open(std::move(render));
     }
-    bool lost() override { return audio->lost; }
+    bool lost() override { return audio->lost; }  // until the next open
     void close() override { audio->close(); }
     std::shared_ptr<FakeAudio> audio;
   };
@@ -189,6 +189,7 @@ class FakeAudio {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !openBlocks_; });
     render_ = std::move(render);
+    lost = false;
     ++opens_;
     isOpen_ = true;
     changed_.notify_all();
@@ -295,6 +296,7 @@ TEST(SoundDevice, PlaysWhatWasAskedForBeforeItOpenedFromTheGameClock) {
   clock.set(nanosOfSample(openedAt));
   audio->blockOpen(false);
   ASSERT_TRUE(audio->waitFor(1, 0));
+  EXPECT_EQ(audio->pull(), std::vector<std::int16_t>(kBufferSamples)) << "a fresh device starts silent";
   std::vector<std::int16_t> buffer = audio->pull();
   const std::int64_t length = sampleOfTick(kTicks);
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
@@ -328,6 +330,7 @@ TEST(SoundDevice, ReopensALostDeviceAtTheNextRun) {
   device->startRun();
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(2, 1));
+  audio->pull();  // the fresh device's silence
   EXPECT_EQ(audio->pull()[0], kAmplitude) << "the new device plays the new run";
 }
 
