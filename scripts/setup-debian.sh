@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests use, if missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libsdl2-dev libasound2-dev libvterm-dev faketime)
+packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libsdl2-dev libvterm-dev faketime)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
