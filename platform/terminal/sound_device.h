@@ -13,13 +13,15 @@
 namespace platform::terminal {
 
 // Samples per buffer the device asks for: 42.7 ms at 48 kHz. The callback
-// renders at most about two buffers ahead of what is heard, well within the
-// 187 ms by which a dial's second tune is appended before the first one ends,
-// and a buffer is long enough to be refilled in time on a loaded machine.
+// renders about two buffers ahead of what is heard, well within the 187 ms by
+// which a dial's second tune is appended before the first one ends, and a
+// buffer is long enough to be refilled in time on a loaded machine (512
+// samples were not; 4096 would render up to 170 ms ahead).
 constexpr std::size_t kBufferSamples = 2048;
 // How far the rendering may fall behind the game's clock before it skips
 // ahead: a run's first buffer is asked for up to a buffer after the run
-// starts, and the callback's timing wavers by a few milliseconds besides.
+// starts (a device that has just opened gives a buffer of silence first),
+// and the callback's timing wavers by a few milliseconds besides.
 constexpr std::int64_t kLateSamples = 2 * static_cast<std::int64_t>(kBufferSamples);
 
 // Fills a buffer of the device with the next samples, on the audio thread.
