@@ -115,9 +115,8 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
       std::lock_guard lock(schedule.mutex);
       schedule.fresh = true;
     }
-    return system->open([&schedule](std::int16_t* out, std::size_t count) {
-      schedule.render(out, count);
-    });
+    return system->open(
+        [&schedule](std::int16_t* out, std::size_t count) { schedule.render(out, count); });
   };
   bool open = openDevice();
   bool runSeen = false;

@@ -21,7 +21,8 @@ constexpr std::int64_t sampleOfTick(std::int64_t tick) {
 
 // The sample due elapsed nanoseconds after a run's start (floor).
 constexpr std::int64_t sampleAt(Nanos elapsed) {
-  return elapsed / 1'000'000'000 * kSampleRate + elapsed % 1'000'000'000 * kSampleRate / 1'000'000'000;
+  return elapsed / 1'000'000'000 * kSampleRate +
+         elapsed % 1'000'000'000 * kSampleRate / 1'000'000'000;
 }
 
 class SquareWave {

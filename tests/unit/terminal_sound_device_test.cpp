@@ -258,8 +258,9 @@ TEST(SoundDevice, NeverWaitsForASoundSystemThatDoesNotAnswer) {
   audio->blockOpen(true);  // a frozen sound server
   ManualClock clock;
   std::unique_ptr<platform::ToneOutput> device;
-  EXPECT_LT(timed([&] { device = platform::terminal::openSoundDevice(clock, audio->system(audio)); }),
-            50ms);
+  EXPECT_LT(
+      timed([&] { device = platform::terminal::openSoundDevice(clock, audio->system(audio)); }),
+      50ms);
   EXPECT_LT(timed([&] {
               device->startRun();
               device->append({kTicks, kDivisor, true});
@@ -296,7 +297,8 @@ TEST(SoundDevice, PlaysWhatWasAskedForBeforeItOpenedFromTheGameClock) {
   clock.set(nanosOfSample(openedAt));
   audio->blockOpen(false);
   ASSERT_TRUE(audio->waitFor(1, 0));
-  EXPECT_EQ(audio->pull(), std::vector<std::int16_t>(kBufferSamples)) << "a fresh device starts silent";
+  EXPECT_EQ(audio->pull(), std::vector<std::int16_t>(kBufferSamples))
+      << "a fresh device starts silent";
   std::vector<std::int16_t> buffer = audio->pull();
   const std::int64_t length = sampleOfTick(kTicks);
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
