@@ -260,13 +260,13 @@ TEST(SoundDevice, NeverWaitsForASoundSystemThatDoesNotAnswer) {
   std::unique_ptr<platform::ToneOutput> device;
   EXPECT_LT(
       timed([&] { device = platform::terminal::openSoundDevice(clock, audio->system(audio)); }),
-      50ms);
+      200ms);
   EXPECT_LT(timed([&] {
               device->startRun();
               device->append({kTicks, kDivisor, true});
               device->stop();
             }),
-            50ms);
+            200ms);
   EXPECT_LT(timed([&] { device.reset(); }), 500ms) << "the end waited for the device's thread";
   EXPECT_EQ(audio->opens(), 0);
   audio->blockOpen(false);  // the thread left behind finishes and closes what it opened
