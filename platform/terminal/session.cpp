@@ -80,14 +80,15 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     readSize();
     guard::silenceStderr();
+    sound_ = openSoundDevice(clock_);
     askAtStart();
-    sound_ = openSoundDevice();
   }
 
+  // The terminal first: the sound device may take a moment to let go.
   ~TerminalSession() override {
-    sound_.reset();
     guard::setFinishSequence(renderer_.finish());
     guard::uninstall();
+    sound_.reset();
     close(tty_);
   }
 
