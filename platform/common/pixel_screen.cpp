@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/common/font.h"
-#include "platform/common/palette.h"
+#include "platform/common/pc_palette.h"
 
 namespace platform::common {
 
@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::uint8_t kOverwriteCursorTop = kCellHeight - 2;
 constexpr std::uint8_t kInsertCursorTop = kCellHeight / 2;
+
+std::uint32_t pixelOf(std::uint8_t colour) {
+  Rgb rgb = kPcPalette[colour];
+  return static_cast<std::uint32_t>(rgb.r << 16 | rgb.g << 8 | rgb.b);
+}
 
 bool repeatsEighthColumn(std::uint8_t ch) { return ch >= 192 && ch <= 223; }
 
@@ -59,9 +64,9 @@ bool PixelScreen::update(const Cells& cells, const CursorView& cursor, BlinkPhas
 
 void PixelScreen::draw(int index, Look look) {
   const Glyph& glyph = kFont[look.ch];
-  std::uint32_t foreground = kPalette[look.foreground];
-  std::uint32_t background = kPalette[look.background];
-  std::uint32_t cursor = kPalette[look.cursorColour];
+  std::uint32_t foreground = pixelOf(look.foreground);
+  std::uint32_t background = pixelOf(look.background);
+  std::uint32_t cursor = pixelOf(look.cursorColour);
   int left = index % kColumns * kCellWidth;
   int top = index / kColumns * kCellHeight;
   for (int y = 0; y < kCellHeight; ++y) {

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,9 @@ using common::kScreenWidth;
 
 // The PC's beep: 800 Hz for a quarter of a second.
 constexpr Tone kBell{146, 1491, true};
+// How long the end waits for SDL to be free of a sound device's thread that
+// was left behind.
+constexpr auto kSoundLetGo = std::chrono::milliseconds(100);
 
 // A GL renderer whose pixels a software rasteriser draws (Mesa's llvmpipe,
 // as under Xvfb or in a virtual machine without a GPU) costs many times more
@@ -47,19 +52,27 @@ bool named(const char* variable) {
 
 class SdlWindowSession final : public WindowSession, public Display, public Keyboard {
  public:
-  // SDL_Quit takes the window down after it has stopped the event queue:
-  // SDL 2.26 can still hold a window destroyed before that as the one
-  // through which to wake a wait, and X then fails the program on it.
+  // The sound device goes first, as in the terminal: its thread stops SDL's
+  // audio before the rest of SDL is stopped here. SDL_Quit takes the window
+  // down after it has stopped the event queue: SDL 2.26 can still hold a
+  // window destroyed before that as the one through which to wake a wait,
+  // and X then fails the program on it. A device's thread left behind in a
+  // stuck sound system may still be inside SDL's audio: then SDL is left
+  // running for the few moments until the program ends.
   ~SdlWindowSession() override {
+    sound_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    sound_.reset();
+    std::unique_lock sdl(terminal::sdlLock(), kSoundLetGo);
+    if (!sdl.owns_lock()) return;
     SDL_Quit();
+    sdl.release();  // held to the end: SDL is gone for good
   }
 
+  // SDL's video starts here on the game's thread before the sound device's
+  // thread does, so their starts never overlap; where no window opens, no
+  // sound device is made.
   bool open(std::string& error) {
-    // The sound device first: where none opens it shuts SDL down again.
-    sound_ = terminal::openSoundDevice();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -82,6 +95,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    sound_ = terminal::openSoundDevice(clock_);
     // Whole-number scales only, centred with black borders.
     SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -91,9 +105,11 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     return true;
   }
 
-  Platform platform() override { return {*this, *this, clock_, *sound_, true}; }
+  // The game's screen starts empty, with the cursor at the top left.
+  Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}}; }
 
-  void present(const Cells& cells, const CursorView& cursor) override {
+  // The window shows the cells alone: nothing was on it before the game.
+  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override {
     cells_ = cells;
     cursor_ = cursor;
     blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });

@@ -96,9 +96,11 @@ class Window : public GameTest {
     std::vector<char*> env;
     for (std::string& entry : environment) env.push_back(entry.data());
     env.push_back(nullptr);
-    std::string binary = VORNAKESTER_BINARY;
-    std::string option = "--window";
-    char* argv[] = {binary.data(), windowOption ? option.data() : nullptr, nullptr};
+    std::vector<std::string> words = {VORNAKESTER_BINARY, "--data-dir", folder_.path()};
+    if (windowOption) words.push_back("--window");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     std::string out = folder_.path() + "/window.stdout";
     std::string err = folder_.path() + "/window.stderr";
     std::fflush(nullptr);
@@ -112,7 +114,7 @@ class Window : public GameTest {
       dup2(o, 1);
       dup2(e, 2);
       setsid();  // no controlling terminal: the window is all there is
-      execve(argv[0], argv, env.data());
+      execve(argv[0], argv.data(), env.data());
       _exit(127);
     }
     auto found = x_.waitForWindow("Vornakester", 10s);

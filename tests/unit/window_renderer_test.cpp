@@ -4,7 +4,6 @@
 
 #include "platform/common/blink.h"
 #include "platform/common/font.h"
-#include "platform/common/palette.h"
 #include "platform/common/pixel_screen.h"
 
 namespace {
@@ -17,7 +16,6 @@ using platform::common::BlinkPhase;
 using platform::common::kCellHeight;
 using platform::common::kCellWidth;
 using platform::common::kFont;
-using platform::common::kPalette;
 using platform::common::kScreenHeight;
 using platform::common::kScreenWidth;
 using platform::common::Pixels;
