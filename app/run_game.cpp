@@ -14,10 +14,10 @@ namespace app {
 
 using game::Screen;
 
-// The seed comes first, before anything else can take time, so a run's codes
-// follow from the moment it was started alone.
+// The seed comes first, from the moment the program started, so a run's codes
+// follow from that moment alone.
 void startUp(game::Game& game) {
-  game.random.seedFromClock(console::clockSeconds(game.keyWait.timeOfDay()));
+  game.random.seedFromClock(console::clockSeconds(game.keyWait.timeOfDayAtStart()));
   game.state.cardGenerator = 1;
   game::ensureSaveFileExists();
   game::runIntro(game);

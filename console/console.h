@@ -18,7 +18,8 @@ namespace console {
 struct Console {
   explicit Console(platform::Platform& platform)
       : screen(platform.startCursor),
-        keyWait(platform.keyboard, platform.clock, platform.display, screen, keys),
+        keyWait(platform.keyboard, platform.clock, platform.display, screen, keys,
+                platform.startTime),
         music(keyWait, platform.tone),
         bell(music, keyWait, platform.display),
         input(screen, keys, keyWait, bell),

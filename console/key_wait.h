@@ -14,11 +14,18 @@ namespace console {
 class KeyWait {
  public:
   KeyWait(platform::Keyboard& keyboard, platform::Clock& clock, platform::Display& display,
-          TextScreen& screen, KeyQueue& keys)
-      : keyboard_(keyboard), clock_(clock), display_(display), screen_(screen), keys_(keys) {}
+          TextScreen& screen, KeyQueue& keys, std::optional<platform::TimeOfDay> startTime = {})
+      : keyboard_(keyboard),
+        clock_(clock),
+        display_(display),
+        screen_(screen),
+        keys_(keys),
+        startTime_(startTime) {}
 
   platform::Nanos now() { return clock_.now(); }
   platform::TimeOfDay timeOfDay() { return clock_.timeOfDay(); }
+  // The time of day as the program started (for the random seed).
+  platform::TimeOfDay timeOfDayAtStart() { return startTime_ ? *startTime_ : timeOfDay(); }
 
   // Presents the screen, then sleeps until the deadline (none: no time limit)
   // or until keys arrive; returns how many were pressed. After the bell has
@@ -44,6 +51,7 @@ class KeyWait {
   platform::Display& display_;
   TextScreen& screen_;
   KeyQueue& keys_;
+  std::optional<platform::TimeOfDay> startTime_;
   bool bellRung_ = false;
 };
 

@@ -158,6 +158,10 @@ struct Platform {
   // Where the display's cursor stood when the game started: the screen's
   // cursor starts there (rows 1-25, columns 1-81).
   Position startCursor{};
+  // The time of day as the program started, read before anything that can
+  // take time (the terminal's answers); the random seed comes from it. None:
+  // the clock is read when the seed is taken.
+  std::optional<TimeOfDay> startTime{};
 };
 
 }  // namespace platform

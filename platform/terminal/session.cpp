@@ -72,8 +72,9 @@ RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo) {
 
 class TerminalSession final : public Session, public Display, public Keyboard {
  public:
-  explicit TerminalSession(int tty)
+  TerminalSession(int tty, TimeOfDay startTime)
       : tty_(tty),
+        startTime_(startTime),
         renderer_(rendererOptions(terminfo_)),
         decoder_(terminfo_ ? terminalKeyStrings(*terminfo_) : std::vector<KeyString>{}),
         interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
@@ -93,7 +94,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   }
 
   Platform platform() override {
-    return {*this, *this, clock_, *sound_, interactive_, startCursor_};
+    return {*this, *this, clock_, *sound_, interactive_, startCursor_, startTime_};
   }
 
   void present(const Cells& cells, const CursorView& cursor,
@@ -309,6 +310,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   }
 
   int tty_;
+  TimeOfDay startTime_;
   SystemClock clock_;
   std::unique_ptr<ToneOutput> sound_;
   std::optional<TerminfoEntry> terminfo_ = readTerminfo();
@@ -330,6 +332,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 }  // namespace
 
 std::unique_ptr<Session> openSession(std::string& error) {
+  // The game's random seed is this moment: nothing before it may take time.
+  TimeOfDay startTime = SystemClock().timeOfDay();
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
     error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) + ")";
@@ -352,7 +356,7 @@ std::unique_ptr<Session> openSession(std::string& error) {
     close(tty);
     return nullptr;
   }
-  return std::make_unique<TerminalSession>(tty);
+  return std::make_unique<TerminalSession>(tty, startTime);
 }
 
 }  // namespace platform::terminal

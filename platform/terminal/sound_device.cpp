@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -165,11 +166,25 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
   schedule.changed.notify_all();
 }
 
+// Starts the device's thread with every signal blocked, so that it and the
+// threads the sound system starts from it never take a signal: signals reach
+// the game's own thread, whose handlers restore the terminal.
+std::thread startWithSignalsBlocked(std::shared_ptr<Schedule> schedule,
+                                    std::unique_ptr<AudioSystem> system) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  std::thread thread(driveDevice, std::move(schedule), std::move(system));
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return thread;
+}
+
 class SoundDevice final : public ToneOutput {
  public:
   SoundDevice(Clock& clock, std::unique_ptr<AudioSystem> system)
       : schedule_(std::make_shared<Schedule>(clock)),
-        thread_(driveDevice, schedule_, std::move(system)) {}
+        thread_(startWithSignalsBlocked(schedule_, std::move(system))) {}
 
   ~SoundDevice() override {
     std::unique_lock lock(schedule_->mutex);

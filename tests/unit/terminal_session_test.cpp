@@ -792,7 +792,7 @@ TEST(TerminalSession, KeysTypedBeforeTheAnswerAreKept) {
 
 // A terminal that does not answer holds the start only briefly; the game
 // then takes the whole terminal at its first frame, and answers that come
-// late are no keys either.
+// late are no keys either. The random seed's time was read before the wait.
 TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
   PtyChild pty(25, 80);
   showShellLines(pty.screen, 3);
@@ -805,7 +805,14 @@ TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     platform::Platform p = session->platform();
-    writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n");
+    // The seed's time was read before the wait for the answer, not after it.
+    auto hundredths = [](const platform::TimeOfDay& t) {
+      return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+    };
+    constexpr int kDay = 24 * 3600 * 100;
+    int seedLag = (hundredths(p.clock.timeOfDay()) - hundredths(p.startTime.value()) + kDay) % kDay;
+    writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n" +
+                            (seedLag >= 9 ? "seed first\n" : "seed late\n"));
     p.display.present(frameWithText("READY"), CursorView{}, platform::ScreenHistory{});
     waitForKey(p, report, platform::characterKey('q'));
     return 0;
@@ -817,8 +824,8 @@ TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
   int status = pty.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   int took = -1;
-  ASSERT_EQ(std::sscanf(pty.results.c_str(), "start 1,1\ntook %d\nc113 \n", &took), 1)
-      << pty.results;
+  ASSERT_EQ(std::sscanf(pty.results.c_str(), "start 1,1\ntook %d\n", &took), 1) << pty.results;
+  EXPECT_NE(pty.results.find("\nseed first\n"), std::string::npos) << pty.results;
   EXPECT_EQ(pty.results.substr(pty.results.find("c")), "c113 \n");
   EXPECT_LT(took, 1000);
 }
