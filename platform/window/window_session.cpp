@@ -106,7 +106,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   }
 
   // The game's screen starts empty, with the cursor at the top left.
-  Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}}; }
+  Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
 
   // The window shows the cells alone: nothing was on it before the game.
   void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override {
@@ -236,6 +236,9 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   }
 
   terminal::SystemClock clock_;
+  // The game's random seed is the moment the program started, before SDL
+  // took its time to open the window.
+  TimeOfDay startTime_ = clock_.timeOfDay();
   std::unique_ptr<ToneOutput> sound_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
