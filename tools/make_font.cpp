@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
       if ((glyph = findGlyph(font, character, cp437Characters))) break;
     }
     if (!glyph) {
-      missing += " " + std::to_string(code);
+      missing.append(" ").append(std::to_string(code));
       continue;
     }
     // The fonts' upper half block is a row short of the half: it is drawn
