@@ -89,10 +89,11 @@ class Window : public GameTest {
       if (const char* value = std::getenv(name))
         environment.push_back(std::string(name) + "=" + value);
     }
-    // SDL unloads the X libraries it opened at quit, and LeakSanitizer then
-    // reports what they keep till exit as leaks of unknown modules, which no
-    // suppression can name: leaks are not checked in the window's process.
-    environment.push_back("LSAN_OPTIONS=detect_leaks=0");
+    // What the system libraries keep till exit is suppressed by library. SDL
+    // unloads Mesa's driver before the leak check, so only a full stack, up
+    // to the GLX library that called it, can name those allocations.
+    environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + VORNAKESTER_WINDOW_LEAKS +
+                          ":print_suppressions=0:fast_unwind_on_malloc=0");
     std::vector<char*> env;
     for (std::string& entry : environment) env.push_back(entry.data());
     env.push_back(nullptr);
