@@ -63,7 +63,18 @@ class ManualClock final : public platform::Clock {
   std::atomic<Nanos> now_ = 0;
 };
 
-// Runs in a child, since SDL's driver is chosen through the environment.
+// Runs body in a child process, since SDL's driver is chosen through the
+// environment: its wait status.
+int statusInChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Runs in a child.
 int playToFile(const std::string& folder, const std::string& path) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
@@ -89,10 +100,7 @@ TEST(SoundDevice, PlaysTonesAsTheExactSquareWave) {
   char folder[] = "/tmp/vornakester-sound-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   std::string path = std::string(folder) + "/played.raw";
-  pid_t pid = fork();
-  if (pid == 0) _exit(playToFile(folder, path));
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = statusInChild([&] { return playToFile(folder, path); });
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
   std::ifstream in(path, std::ios::binary);
@@ -376,10 +384,7 @@ int videoOutlivesTheDevice() {
 
 // The device starts and stops SDL's audio only: a window's video goes on.
 TEST(SoundDevice, ClosingLeavesTheRestOfSdlRunning) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(videoOutlivesTheDevice());
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = statusInChild(videoOutlivesTheDevice);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
@@ -416,10 +421,7 @@ int wakeUpsWhileWaiting() {
 }
 
 TEST(SoundDevice, AWaitingGameHasNoAudioWakeUps) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(wakeUpsWhileWaiting());
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = statusInChild(wakeUpsWhileWaiting);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
