@@ -4,7 +4,11 @@
 // a chosen save file. Every run must end, with exit status 0, and the only
 // stops that keystrokes can cause are the break key and, when no game was
 // ever saved, restoring one (error 62). Any other run-time error is a fault
-// of the game or of its backend, not of the player.
+// of the game or of its backend, not of the player: money wraps around
+// instead of overflowing, every music string, picture and screen call is the
+// game's own, a restore can only come before play begins (so it reads the
+// file the run started with, never one the player saved), and saving into a
+// writable folder with room cannot fail.
 //
 // The first input byte sets the scene:
 //   bits 0-1  the save file: 0 none, 1 empty, 2 a new game, 3 a rich player
