@@ -5,8 +5,6 @@
 // of the table, a gap only follows a sounding note, and blanks or letter
 // case anywhere change nothing.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "console/music_parse.h"
 #include "console/run_time_error.h"
+#include "fuzz/property.h"
 
 namespace {
 
@@ -22,18 +21,7 @@ using console::MusicSettings;
 using console::QueueEntry;
 
 void check(bool holds, const char* property, std::string_view music) {
-  if (holds) return;
-  std::fprintf(stderr, "property failed: %s\nmusic: \"", property);
-  for (char c : music) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127 && byte != '\\') {
-      std::fputc(byte, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02X", byte);
-    }
-  }
-  std::fprintf(stderr, "\"\n");
-  std::abort();
+  if (!holds) fuzz::failOn(property, "music", music);
 }
 
 struct Outcome {
