@@ -333,7 +333,7 @@ struct Bench {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
       auto ms = firstFrame(command, env, limitMs);
-      if (!ms) return "> " + fixed(limitMs, 0) + " (" + std::to_string(i + 1) + " run)";
+      if (!ms) return "none in " + fixed(limitMs, 0) + " (run " + std::to_string(i + 1) + ")";
       times.push_back(*ms);
     }
     return fixed(median(times), 1);
@@ -467,7 +467,10 @@ int main(int argc, char** argv) {
   Bench bench{std::filesystem::absolute(argv[1]).string(), std::filesystem::absolute(argv[2]).string(),
               std::filesystem::canonical("/proc/self/exe").string()};
   std::string firstDial = argc > 3 ? argv[3] : "not measured";
+  // No sound server to reach; SDL probes its drivers as on a machine without
+  // sound (which this is only when it has no sound card either).
   const Env noDevice = {{"SDL_AUDIODRIVER", std::nullopt}, {"PULSE_SERVER", "unix:/nonexistent"}};
+  if (access("/dev/snd", F_OK) == 0) std::printf("(this machine has a sound card: \"no sound device\" may open it)\n");
   const Env dummy = {{"SDL_AUDIODRIVER", "dummy"}};
   constexpr int kRuns = 11;
   constexpr double kIdleSeconds = 10;
