@@ -274,8 +274,8 @@ class SoundServer {
       dup2(null, 2);
       std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket_;
       execl(pulseaudio.c_str(), "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-            "--disallow-exit", "--use-pid-file=no", "--system=no", "--disable-shm=yes",
-            "-L", "module-null-sink", "-L", protocol.c_str(), static_cast<char*>(nullptr));
+            "--disallow-exit", "--use-pid-file=no", "--system=no", "--disable-shm=yes", "-L",
+            "module-null-sink", "-L", protocol.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     auto start = Clock::now();
@@ -380,7 +380,7 @@ struct Bench {
   }
 
   struct Idle {
-    double cpu = 0;     // percent of one core, the game
+    double cpu = 0;      // percent of one core, the game
     double wakeups = 0;  // context switches a second, the game's threads
     std::optional<double> serverCpu;
   };
@@ -464,13 +464,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  Bench bench{std::filesystem::absolute(argv[1]).string(), std::filesystem::absolute(argv[2]).string(),
+  Bench bench{std::filesystem::absolute(argv[1]).string(),
+              std::filesystem::absolute(argv[2]).string(),
               std::filesystem::canonical("/proc/self/exe").string()};
   std::string firstDial = argc > 3 ? argv[3] : "not measured";
   // No sound server to reach; SDL probes its drivers as on a machine without
   // sound (which this is only when it has no sound card either).
   const Env noDevice = {{"SDL_AUDIODRIVER", std::nullopt}, {"PULSE_SERVER", "unix:/nonexistent"}};
-  if (access("/dev/snd", F_OK) == 0) std::printf("(this machine has a sound card: \"no sound device\" may open it)\n");
+  if (access("/dev/snd", F_OK) == 0)
+    std::printf("(this machine has a sound card: \"no sound device\" may open it)\n");
   const Env dummy = {{"SDL_AUDIODRIVER", "dummy"}};
   constexpr int kRuns = 11;
   constexpr double kIdleSeconds = 10;
@@ -483,8 +485,8 @@ int main(int argc, char** argv) {
   std::string bare = bench.firstFrames({bench.self, "hello"}, {}, kRuns, 2000);
   row("first frame, median of 11 (ms): no sound device",
       bench.firstFrames({bench.game}, noDevice, kRuns, 2000), "bare program " + bare + " ms");
-  row("first frame (ms): SDL_AUDIODRIVER=dummy", bench.firstFrames({bench.game}, dummy, kRuns, 2000),
-      "goal: under 30");
+  row("first frame (ms): SDL_AUDIODRIVER=dummy",
+      bench.firstFrames({bench.game}, dummy, kRuns, 2000), "goal: under 30");
   std::optional<std::string> pulseaudio = SoundServer::binary();
   std::optional<SoundServer> server;
   if (pulseaudio) server.emplace(*pulseaudio);
@@ -515,7 +517,8 @@ int main(int argc, char** argv) {
     bool withServer = false;
   };
   std::vector<Case> cases = {{"no sound device", noDevice}, {"SDL_AUDIODRIVER=dummy", dummy}};
-  if (server && server->ready()) cases.push_back({"PulseAudio null sink", server->clientEnv(), true});
+  if (server && server->ready())
+    cases.push_back({"PulseAudio null sink", server->clientEnv(), true});
   bool latencyShown = false;
   for (const Case& c : cases) {
     Bench::Running run = bench.startToPrompt(c.env);
@@ -544,7 +547,8 @@ int main(int argc, char** argv) {
   server.reset();
 
   Bench::Journey journey = bench.journey();
-  row("bytes written, scripted journey", journey.completed ? std::to_string(journey.bytes) : "incomplete",
+  row("bytes written, scripted journey",
+      journey.completed ? std::to_string(journey.bytes) : "incomplete",
       "new game, school, save, end");
   row("peak memory, scripted journey (KB)", std::to_string(journey.peakKb), "maximum resident set");
   row("first dial, WAV backend (ticks)", firstDial, "expected 1653");

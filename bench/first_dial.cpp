@@ -25,8 +25,8 @@ int main() {
   }
   std::size_t samples = wav.render().size();
   // Samples at 48 kHz to ticks of 2048 / 1,193,180 s.
-  double ticks = static_cast<double>(samples) * platform::kPitClock /
-                 (platform::kPitPerTick * 48000.0);
+  double ticks =
+      static_cast<double>(samples) * platform::kPitClock / (platform::kPitPerTick * 48000.0);
   std::printf("%.0f\n", ticks);
   return 0;
 }

@@ -167,12 +167,14 @@ void show(const FuzzTerminal& terminal) {
   for (int row = 0; row < platform::kRows; ++row) {
     std::string text;
     for (int column = 0; column < platform::kColumns; ++column) {
-      std::uint8_t ch = terminal.lastFrame[static_cast<std::size_t>(row * platform::kColumns + column)].ch;
+      std::uint8_t ch =
+          terminal.lastFrame[static_cast<std::size_t>(row * platform::kColumns + column)].ch;
       text += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '#';
     }
     std::fprintf(stderr, "%2d|%s\n", row + 1, text.c_str());
   }
-  for (const std::string& line : terminal.reportLines) std::fprintf(stderr, "stop: %s\n", line.c_str());
+  for (const std::string& line : terminal.reportLines)
+    std::fprintf(stderr, "stop: %s\n", line.c_str());
 }
 
 }  // namespace

@@ -77,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::TextScreen screen = before;
   writeFile(data, size);
 
-  auto field = [&](std::size_t at) { return static_cast<std::size_t>(data[at] | data[at + 1] << 8); };
-  bool refused = size < 7 || field(1) != 0xB800 || field(3) + field(5) > kScreenBytes ||
-                 size - 7 < field(5);
+  auto field = [&](std::size_t at) {
+    return static_cast<std::size_t>(data[at] | data[at + 1] << 8);
+  };
+  bool refused =
+      size < 7 || field(1) != 0xB800 || field(3) + field(5) > kScreenBytes || size - 7 < field(5);
 
   int freeBefore = lowestFreeDescriptor();
   std::optional<int> error;
@@ -90,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(lowestFreeDescriptor() == freeBefore, "the picture file is closed");
   check(screen.row() == before.row() && screen.column() == before.column() &&
-            screen.attribute() == before.attribute() &&
-            screen.regionTop() == before.regionTop() &&
+            screen.attribute() == before.attribute() && screen.regionTop() == before.regionTop() &&
             screen.regionBottom() == before.regionBottom(),
         "cursor, colours and region stay");
   if (refused) {
