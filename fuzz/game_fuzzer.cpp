@@ -52,9 +52,10 @@ constexpr Nanos kMillisecond = 1'000'000;
 // of a few seconds): a run past it does not end.
 constexpr Nanos kVirtualTimeLimit = 24 * 3600 * kSecond;
 constexpr int kWaitLimit = 1'000'000;
-// The break stop and its final key prompt need two; more means the game
-// does not end on Ctrl+C.
-constexpr int kBreakLimit = 10;
+// The break stop and its final key prompt need two, plus one for each key
+// wait that keys typed ahead lead to (queued "3", Enter cycle through the
+// instructions, whose wait takes a new key each time): at most one a byte.
+constexpr std::size_t kBreaksBeyondInput = 10;
 
 // The folder the fuzzer was started in, and the game's own: each run works in
 // the game's folder and comes back, so that the fuzzer's relative paths
@@ -74,7 +75,10 @@ void check(bool holds, const char* property) {
 class FuzzTerminal : public testing_support::VirtualPlatform {
  public:
   FuzzTerminal(std::string_view bytes, Nanos pace, std::size_t readSize)
-      : bytes_(bytes), pace_(pace), readSize_(readSize) {}
+      : bytes_(bytes),
+        pace_(pace),
+        readSize_(readSize),
+        breakLimit_(bytes.size() + kBreaksBeyondInput) {}
 
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override {
     check(++waits_ < kWaitLimit, "the game ends (waits)");
@@ -90,7 +94,7 @@ class FuzzTerminal : public testing_support::VirtualPlatform {
       sooner(nextRead(deadline.has_value()));
       if (!next) {
         // Out of input, waiting for a key: the player presses Ctrl+C.
-        check(++breaks_ <= kBreakLimit, "the game ends on Ctrl+C");
+        check(++breaks_ <= breakLimit_, "the game ends on Ctrl+C");
         take(decoder_.feed("\x03", now()));
         continue;
       }
@@ -138,8 +142,9 @@ class FuzzTerminal : public testing_support::VirtualPlatform {
   Nanos lastRead_ = 0;
   platform::terminal::KeyDecoder decoder_;
   std::vector<Key> keys_;
+  std::size_t breakLimit_;
   int waits_ = 0;
-  int breaks_ = 0;
+  std::size_t breaks_ = 0;
 };
 
 const char* const kSaveFiles[] = {
