@@ -358,13 +358,21 @@ struct Bench {
 
   // A game started and taken to the welcome prompt; the CPU share of the
   // intro (start to the picture) is measured on the way.
+  // The game ends and its folder goes with the object.
   struct Running {
     std::string dir;
     std::unique_ptr<Pty> pty;
     std::optional<double> introCpu;  // percent of one core
+    explicit Running(std::string folder) : dir(std::move(folder)) {}
+    Running(Running&&) = default;
+    ~Running() {
+      pty.reset();
+      std::error_code ignored;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
   };
   Running startToPrompt(const Env& env) {
-    Running run{gameFolder(pictures), nullptr, std::nullopt};
+    Running run(gameFolder(pictures));
     run.pty = std::make_unique<Pty>(std::vector<std::string>{game}, run.dir, env);
     Pty& pty = *run.pty;
     // The picture "intro.b", with its "Press any key", ends the intro.
@@ -419,9 +427,6 @@ struct Bench {
                        (pty.send(" "), pty.waitForExit(5000));
     result.bytes = pty.bytesRead();
     result.peakKb = pty.usage().ru_maxrss;
-    std::string dir = run.dir;
-    run.pty.reset();
-    std::filesystem::remove_all(dir);
     return result;
   }
 };
@@ -539,9 +544,6 @@ int main(int argc, char** argv) {
     row("CPU waiting 10 s at a prompt: " + c.name, percent(idle.cpu),
         idle.serverCpu ? "server " + percent(idle.serverCpu) : "goal: under 0.5 %");
     row("wake-ups a second waiting: " + c.name, fixed(idle.wakeups, 1), "goal: under 5");
-    std::string dir = run.dir;
-    run.pty.reset();
-    std::filesystem::remove_all(dir);
     std::fflush(stdout);
   }
   server.reset();
