@@ -194,6 +194,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   testing_support::writeScreenImage(dir + "/intro.b", 'I', 0x1E);
   testing_support::writeScreenImage(dir + "/die.b", 'D', 0x4F);
   testing_support::writeScreenImage(dir + "/kudos.b", 'K', 0x2A);
+  // The folder goes when the fuzzer ends its run.
+  static std::string folder = dir;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
   return 0;
 }
 

@@ -69,6 +69,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string dir = (std::filesystem::temp_directory_path() / "screen-image-fuzz-XXXXXX").string();
   check(::mkdtemp(dir.data()) != nullptr, "work folder created");
   kFile = dir + "/picture.b";
+  // The folder goes when the fuzzer ends its run.
+  static std::string folder = dir;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
   return 0;
 }
 
