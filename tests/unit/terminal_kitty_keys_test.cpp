@@ -99,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         KittyCase{"QueryAnswerIsNoKey", "\x1b[?27u", {}},
         KittyCase{"BrokenFieldsAreOneOtherKey",
                   "\x1b[97;1;2;3;4ux",
-                  {k(KeyKind::Other), characterKey('x')}}),
+                  {k(KeyKind::Other), characterKey('x')}},
+        // Found by the key decoder fuzzer: the number once overflowed.
+        KittyCase{"OverlongNumberIsOneOtherKey",
+                  "\x1b[11111111111111111111u",
+                  {k(KeyKind::Other)}}),
     [](const auto& param) { return param.param.name; });
 
 TEST(Kitty, SequencesToAskPushAndPop) {
