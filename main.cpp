@@ -16,8 +16,13 @@ int main(int argc, char** argv) {
   app::Launch launch = app::prepareToPlay(args);
   if (launch.exitStatus) return *launch.exitStatus;
 
+  platform::terminal::SessionOptions options;
+  if (launch.colours)
+    options.colours = *launch.colours == app::CommandLine::Colours::Vga
+                          ? platform::terminal::ColourMode::Exact
+                          : platform::terminal::ColourMode::Ansi16;
   std::string error;
-  auto session = platform::terminal::openSession(error);
+  auto session = platform::terminal::openSession(error, options);
   if (!session) {
     std::fprintf(stderr, "vornakester: %s\n", error.c_str());
     return 1;

@@ -5,6 +5,7 @@ namespace app {
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args,
                                             std::string& error) {
   constexpr std::string_view kDataDir = "--data-dir";
+  constexpr std::string_view kColours = "--colours";
   CommandLine line;
   std::optional<CommandLine::Action> asked;
   for (std::size_t k = 0; k < args.size(); ++k) {
@@ -29,6 +30,25 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
         return std::nullopt;
       }
       line.dataFolder = std::string(folder);
+    } else if (arg == kColours || arg.starts_with("--colours=")) {
+      std::string_view name;
+      if (arg == kColours) {
+        if (k + 1 == args.size()) {
+          error = "option '--colours' needs vga or ansi";
+          return std::nullopt;
+        }
+        name = args[++k];
+      } else {
+        name = arg.substr(kColours.size() + 1);
+      }
+      if (name == "vga") {
+        line.colours = CommandLine::Colours::Vga;
+      } else if (name == "ansi") {
+        line.colours = CommandLine::Colours::Ansi;
+      } else {
+        error = "option '--colours' takes vga or ansi, not '" + std::string(name) + "'";
+        return std::nullopt;
+      }
     } else if (arg.starts_with("-")) {
       error = "unknown option '" + std::string(arg) + "'";
       return std::nullopt;
