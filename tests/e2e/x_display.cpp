@@ -37,11 +37,16 @@ Child::Child(const std::vector<std::string>& command, const std::string& directo
   }
 }
 
+// Asked to end, then made to: kitty can take SIGTERM as a request to close
+// its windows that it does not grant at once.
 Child::~Child() {
   if (pid_ <= 0) return;
   kill(-pid_, SIGTERM);
   int status = 0;
-  waitpid(pid_, &status, 0);
+  if (!pollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 5s)) {
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
 }
 
 // Xvfb picks a free display and writes its number to the pipe once it is ready.

@@ -18,7 +18,8 @@ inline constexpr const char* kXvfb = "/usr/bin/Xvfb";
 inline constexpr const char* kXdotool = "/usr/bin/xdotool";
 
 // A program of the test's own in a process group of its own, its standard
-// streams on /dev/null (but keepFd), ended and reaped when the test ends.
+// streams on /dev/null (but keepFd), ended and reaped when the test ends
+// (SIGTERM to its group, SIGKILL after 5 s).
 class Child {
  public:
   Child(const std::vector<std::string>& command, const std::string& directory,
