@@ -59,9 +59,13 @@ termios rawModes(const termios& found) {
 std::string startQuestions() {
   std::string questions = "\x1b[6n";
   questions += kKittyQuery;
-  questions += "\x1b" "7";
+  questions +=
+      "\x1b"
+      "7";
   appendUtf8(questions, cp437ToUnicode(kProbeGlyph));
-  questions += "\x1b[6n\x1b" "8\x1b[2X";
+  questions +=
+      "\x1b[6n\x1b"
+      "8\x1b[2X";
   questions += "\x1b[c";
   return questions;
 }
@@ -82,8 +86,7 @@ std::optional<int> probeColumns(const StartAnswers& answers, int columns) {
   if (answers.positions.size() < 2) return std::nullopt;
   Position before = answers.positions[0];
   Position after = answers.positions[1];
-  if (after.row != before.row || (columns > 0 && before.column + 2 > columns))
-    return std::nullopt;
+  if (after.row != before.row || (columns > 0 && before.column + 2 > columns)) return std::nullopt;
   return after.column - before.column;
 }
 
@@ -130,9 +133,9 @@ RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
   RendererOptions options;
   options.cursorShapes = !linuxConsole();
   const char* colorterm = std::getenv("COLORTERM");
-  options.exactColours = chooseColourMode(chosen.colours, colorterm ? colorterm : "",
-                                          terminfo ? terminfo->flags : std::set<std::string>{}) ==
-                         ColourMode::Exact;
+  options.exactColours =
+      chooseColourMode(chosen.colours, colorterm ? colorterm : "",
+                       terminfo ? terminfo->flags : std::set<std::string>{}) == ColourMode::Exact;
   options.asciiGlyphs =
       glyphModeFor(probeColumns(answers, columns), utf8Locale()) == GlyphMode::Ascii;
   // On in this order, off in the reverse one.

@@ -29,9 +29,9 @@ TEST_F(Glyphs, AnEightBitTerminalGetsTheAsciiStandInsAndTheAdviceAtTheEnd) {
   options.rows = 30;
   auto term = startGame(options);
   Picture intro = picture("intro.b");
-  ASSERT_TRUE(term->waitFor("the intro's picture in stand-ins",
-                            [&] { return static_cast<bool>(showsStandIns(*term, intro)); }))
-      << showsStandIns(*term, intro).message();
+  ASSERT_TRUE(term->waitFor("the intro's picture in stand-ins", [&] {
+    return static_cast<bool>(showsStandIns(*term, intro));
+  })) << showsStandIns(*term, intro).message();
   term->send(std::string(kLeft));
   ASSERT_TRUE(waitForPrompt(*term, 14, "Choice (1-4):  "));
   term->send("4\r");

@@ -30,7 +30,8 @@ std::string output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return text;
   std::array<char, 4096> buffer;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) text.append(buffer.data(), n);
+  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+    text.append(buffer.data(), n);
   pclose(pipe);
   return text;
 }
@@ -58,8 +59,8 @@ std::vector<std::string> pictureLines(const Picture& picture) {
   for (int row = 1; row <= 25; ++row) {
     std::string line;
     for (int column = 1; column <= 80; ++column)
-      platform::terminal::appendUtf8(line,
-                                     platform::terminal::cp437ToUnicode(picture.character(row, column)));
+      platform::terminal::appendUtf8(
+          line, platform::terminal::cp437ToUnicode(picture.character(row, column)));
     lines.push_back(trimmed(line));
   }
   return lines;
@@ -108,7 +109,8 @@ TEST_F(KittyTerminal, AShiftPressEndsTheIntrosWaitAndTypesNothing) {
                                    " >/dev/null 2>&1")
                             .c_str()),
             0);
-  ASSERT_TRUE(waitForRawMode(file("tty.txt"), 20s)) << "the game never set its terminal to raw mode";
+  ASSERT_TRUE(waitForRawMode(file("tty.txt"), 20s))
+      << "the game never set its terminal to raw mode";
 
   std::string getText = std::string(kKitty) + " @ --to " + socket + " get-text 2>/dev/null";
   std::vector<std::string> shown;

@@ -68,8 +68,8 @@ int VtermScreen::onTermProp(int prop, const void* value, void* self) {
   return 1;
 }
 
-int VtermScreen::onCsi(const char* leader, const long args[], int count, const char*,
-                       char command, void* self) {
+int VtermScreen::onCsi(const char* leader, const long args[], int count, const char*, char command,
+                       void* self) {
   auto* me = static_cast<VtermScreen*>(self);
   std::string_view lead = leader ? leader : "";
   auto arg = [&](int i, long otherwise) {

@@ -31,7 +31,8 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
       {{"--data-dir", "x", "--help"}, {Action::Help, "x", std::nullopt}},
       {{"--colours=vga"}, {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
       {{"--colours", "ansi"}, {Action::Play, std::nullopt, CommandLine::Colours::Ansi}},
-      {{"--colours=ansi", "--colours=vga"}, {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
+      {{"--colours=ansi", "--colours=vga"},
+       {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

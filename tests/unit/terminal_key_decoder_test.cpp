@@ -199,7 +199,6 @@ TEST(KeyDecoder, CursorPositionAnswerIsNoKeyWhenOneIsDue) {
   EXPECT_TRUE(again.replies.empty());
 }
 
-
 // A terminal's own key strings (from terminfo) come before the built-in forms.
 class DecodesTerminalKeys : public testing::TestWithParam<TimedCase> {};
 

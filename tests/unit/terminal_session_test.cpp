@@ -385,8 +385,8 @@ void asATerminalThatTakesEverything() {
   if (screen.kittyFlags() != std::vector<int>{platform::terminal::kKittyFlags})
     return testing::AssertionFailure() << "kitty flags not pushed once";
   if (screen.titleStack() != std::vector<std::string>{"shell"} || screen.title() != "Vornakester")
-    return testing::AssertionFailure() << "title " << screen.title() << ", "
-                                       << screen.titleStack().size() << " pushed";
+    return testing::AssertionFailure()
+           << "title " << screen.title() << ", " << screen.titleStack().size() << " pushed";
   if (screen.cursorColour() != "rgb:aa/aa/aa")
     return testing::AssertionFailure() << "cursor colour " << screen.cursorColour();
   return testing::AssertionSuccess();
@@ -974,8 +974,6 @@ TEST(TerminalSession, CtrlZStopsWithTheTerminalRestoredAndResumesWithARedraw) {
   EXPECT_EQ(pty.results, "c113 \n");  // Ctrl+Z is no key
 }
 
-
-
 namespace more {
 
 using platform::terminal::kAsciiGlyphsAdvice;
@@ -1158,11 +1156,13 @@ TEST_P(ColourModes, FromTheTerminalOrTheOption) {
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   auto beyondIsBlack = [&] {
-    for (auto [row, column] : {std::pair{1, 81}, {25, 100}, {26, 1}, {pty.screen.rows(), 100},
+    for (auto [row, column] : {std::pair{1, 81},
+                               {25, 100},
+                               {26, 1},
+                               {pty.screen.rows(), 100},
                                {pty.screen.rows(), pty.screen.columns()}}) {
       VtermScreen::CellRgb shown = pty.screen.rgb(row, column);
-      if (!shown.directBackground || !(shown.background == VtermScreen::Rgb{0, 0, 0}))
-        return false;
+      if (!shown.directBackground || !(shown.background == VtermScreen::Rgb{0, 0, 0})) return false;
     }
     return true;
   };
