@@ -14,7 +14,8 @@ void SquareWave::stop() { startRun(); }
 
 void SquareWave::render(std::int16_t* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    while (!tones_.empty() && runSample_ >= sampleOfTick(toneStartTick_ + tones_.front().ticks)) {
+    while (!tones_.empty() &&
+           runSample_ >= sampleOfTick(toneStartTick_ + tones_.front().ticks)) {
       toneStartTick_ += tones_.front().ticks;
       tones_.pop_front();
     }

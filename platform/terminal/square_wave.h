@@ -29,7 +29,7 @@ class SquareWave {
 
  private:
   std::deque<Tone> tones_;
-  std::int64_t runSample_ = 0;      // samples rendered since the run started
+  std::int64_t runSample_ = 0;     // samples rendered since the run started
   std::int64_t toneStartTick_ = 0;  // run tick at which the front tone starts
 };
 
