@@ -2,51 +2,57 @@
 
 namespace app {
 
+namespace {
+
+// Whether arg is the option `name` (`name value` or `name=value`); its
+// value, taking the next argument for the first form, is then in value.
+// A missing value is a mistake, said in error with what the option needs.
+bool option(std::string_view name, std::string_view needs, std::span<const std::string_view> args,
+            std::size_t& k, std::string_view& value, std::string& error) {
+  std::string_view arg = args[k];
+  if (arg == name) {
+    if (k + 1 == args.size()) {
+      error = "option '" + std::string(name) + "' needs " + std::string(needs);
+      return true;
+    }
+    value = args[++k];
+    return true;
+  }
+  if (!arg.starts_with(name) || arg.size() == name.size() || arg[name.size()] != '=') return false;
+  value = arg.substr(name.size() + 1);
+  return true;
+}
+
+}  // namespace
+
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args,
                                             std::string& error) {
-  constexpr std::string_view kDataDir = "--data-dir";
-  constexpr std::string_view kColours = "--colours";
   CommandLine line;
   std::optional<CommandLine::Action> asked;
   for (std::size_t k = 0; k < args.size(); ++k) {
     std::string_view arg = args[k];
+    std::string_view value;
     if (arg == "--help" || arg == "-h") {
       if (!asked) asked = CommandLine::Action::Help;
     } else if (arg == "--version") {
       if (!asked) asked = CommandLine::Action::Version;
-    } else if (arg == kDataDir || arg.starts_with("--data-dir=")) {
-      std::string_view folder;
-      if (arg == kDataDir) {
-        if (k + 1 == args.size()) {
-          error = "option '--data-dir' needs a folder";
-          return std::nullopt;
-        }
-        folder = args[++k];
-      } else {
-        folder = arg.substr(kDataDir.size() + 1);
-      }
-      if (folder.empty()) {
+    } else if (Option o = option("--data-dir", "a folder", args, k, value, error);
+               o != Option::Other) {
+      if (o == Option::Missing) return std::nullopt;
+      if (value.empty()) {
         error = "option '--data-dir' needs a folder, not an empty name";
         return std::nullopt;
       }
-      line.dataFolder = std::string(folder);
-    } else if (arg == kColours || arg.starts_with("--colours=")) {
-      std::string_view name;
-      if (arg == kColours) {
-        if (k + 1 == args.size()) {
-          error = "option '--colours' needs vga or ansi";
-          return std::nullopt;
-        }
-        name = args[++k];
-      } else {
-        name = arg.substr(kColours.size() + 1);
-      }
-      if (name == "vga") {
+      line.dataFolder = std::string(value);
+    } else if (Option o = option("--colours", "vga or ansi", args, k, value, error);
+               o != Option::Other) {
+      if (o == Option::Missing) return std::nullopt;
+      if (value == "vga") {
         line.colours = CommandLine::Colours::Vga;
-      } else if (name == "ansi") {
+      } else if (value == "ansi") {
         line.colours = CommandLine::Colours::Ansi;
       } else {
-        error = "option '--colours' takes vga or ansi, not '" + std::string(name) + "'";
+        error = "option '--colours' takes vga or ansi, not '" + std::string(value) + "'";
         return std::nullopt;
       }
     } else if (arg.starts_with("-")) {

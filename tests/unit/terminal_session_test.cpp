@@ -116,15 +116,18 @@ void waitForKey(platform::Platform& p, int report, Key wanted) {
 // terminal up and discards output still on its way to the master.
 // The game process of most tests: opens the session, shows READY on the
 // first row and waits for q.
-int showReadyUntilQ(int report) {
+int showUntilQ(int report, const Cells& cells,
+               const platform::terminal::SessionOptions& options = {}) {
   std::string error;
-  auto session = openSession(error);
+  auto session = openSession(error, options);
   if (!session) return 90;
   platform::Platform p = session->platform();
-  p.display.present(frameWithText("READY"), CursorView{}, kCleared);
+  p.display.present(cells, CursorView{}, kCleared);
   waitForKey(p, report, platform::characterKey('q'));
   return 0;
 }
+
+int showReadyUntilQ(int report) { return showUntilQ(report, frameWithText("READY")); }
 
 class PtyChild {
  public:
@@ -1082,17 +1085,11 @@ TEST(TerminalSession, TitleOnlyWhereTheTerminalTakesIt) {
 TEST(TerminalSession, EightBitTerminalGetsTheAsciiStandInsAndTheAdviceAtTheEnd) {
   PtyChild pty(30, 80, foundModes(), false);
   pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
     Cells cells = frameWithText("READY");
     cells[80] = {0xDB, 7};  // full block
     cells[81] = {0xC4, 7};  // box line
     cells[82] = {0x82, 7};  // é
-    p.display.present(cells, CursorView{}, kCleared);
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
+    return showUntilQ(report, cells);
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_EQ(pty.screen.rowText(2), "#-e");
@@ -1109,15 +1106,9 @@ TEST(TerminalSession, EightBitTerminalGetsTheAsciiStandInsAndTheAdviceAtTheEnd) 
 TEST(TerminalSession, Utf8TerminalGetsTheCodePageGlyphs) {
   PtyChild pty(30, 80);
   pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
     Cells cells = frameWithText("READY");
     cells[80] = {0xDB, 7};
-    p.display.present(cells, CursorView{}, kCleared);
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
+    return showUntilQ(report, cells);
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_EQ(pty.screen.rowText(2), "\u2588");
@@ -1146,13 +1137,7 @@ TEST_P(ColourModes, FromTheTerminalOrTheOption) {
     setenv("TERM", "xterm-256color", 1);
     setenv("COLORTERM", c.colorterm, 1);
     setenv("NO_COLOR", "1", 1);
-    std::string error;
-    auto session = openSession(error, {c.chosen});
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY", 0x16), CursorView{}, kCleared);  // brown on blue
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
+    return showUntilQ(report, frameWithText("READY", 0x16), {c.chosen});  // brown on blue
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   auto beyondIsBlack = [&] {
