@@ -4,23 +4,26 @@ namespace app {
 
 namespace {
 
-// Whether arg is the option `name` (`name value` or `name=value`); its
-// value, taking the next argument for the first form, is then in value.
-// A missing value is a mistake, said in error with what the option needs.
-bool option(std::string_view name, std::string_view needs, std::span<const std::string_view> args,
-            std::size_t& k, std::string_view& value, std::string& error) {
+enum class Option { Other, Given, Missing };
+
+// Whether args[k] is the option `name`, as `name value` or `name=value`;
+// its value is then in value (for the first form, args[++k]). A missing
+// value is a mistake, said in error with what the option needs.
+Option option(std::string_view name, std::string_view needs, std::span<const std::string_view> args,
+              std::size_t& k, std::string_view& value, std::string& error) {
   std::string_view arg = args[k];
   if (arg == name) {
     if (k + 1 == args.size()) {
       error = "option '" + std::string(name) + "' needs " + std::string(needs);
-      return true;
+      return Option::Missing;
     }
     value = args[++k];
-    return true;
+    return Option::Given;
   }
-  if (!arg.starts_with(name) || arg.size() == name.size() || arg[name.size()] != '=') return false;
+  if (!arg.starts_with(name) || arg.size() == name.size() || arg[name.size()] != '=')
+    return Option::Other;
   value = arg.substr(name.size() + 1);
-  return true;
+  return Option::Given;
 }
 
 }  // namespace
