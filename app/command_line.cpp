@@ -39,17 +39,17 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
       if (!asked) asked = CommandLine::Action::Help;
     } else if (arg == "--version") {
       if (!asked) asked = CommandLine::Action::Version;
-    } else if (Option o = option("--data-dir", "a folder", args, k, value, error);
-               o != Option::Other) {
-      if (o == Option::Missing) return std::nullopt;
+    } else if (Option dataDir = option("--data-dir", "a folder", args, k, value, error);
+               dataDir != Option::Other) {
+      if (dataDir == Option::Missing) return std::nullopt;
       if (value.empty()) {
         error = "option '--data-dir' needs a folder, not an empty name";
         return std::nullopt;
       }
       line.dataFolder = std::string(value);
-    } else if (Option o = option("--colours", "vga or ansi", args, k, value, error);
-               o != Option::Other) {
-      if (o == Option::Missing) return std::nullopt;
+    } else if (Option colours = option("--colours", "vga or ansi", args, k, value, error);
+               colours != Option::Other) {
+      if (colours == Option::Missing) return std::nullopt;
       if (value == "vga") {
         line.colours = CommandLine::Colours::Vga;
       } else if (value == "ansi") {
