@@ -59,13 +59,9 @@ termios rawModes(const termios& found) {
 std::string startQuestions() {
   std::string questions = "\x1b[6n";
   questions += kKittyQuery;
-  questions +=
-      "\x1b"
-      "7";
+  questions += "\0337";  // DECSC: the cursor saved
   appendUtf8(questions, cp437ToUnicode(kProbeGlyph));
-  questions +=
-      "\x1b[6n\x1b"
-      "8\x1b[2X";
+  questions += "\x1b[6n\0338\x1b[2X";  // DECRC: back, and the glyph erased
   questions += "\x1b[c";
   return questions;
 }
