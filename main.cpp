@@ -16,8 +16,13 @@ int main(int argc, char** argv) {
   launch::Launch start = launch::prepareToPlay(args);
   if (start.exitStatus) return *start.exitStatus;
 
+  platform::terminal::SessionOptions options;
+  if (start.colours)
+    options.colours = *start.colours == launch::CommandLine::Colours::Vga
+                          ? platform::terminal::ColourMode::Exact
+                          : platform::terminal::ColourMode::Ansi16;
   std::string error;
-  auto session = platform::terminal::openSession(error);
+  auto session = platform::terminal::openSession(error, options);
   if (!session) {
     std::fprintf(stderr, "vornakester: %s\n", error.c_str());
     return 1;
