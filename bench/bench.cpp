@@ -188,10 +188,29 @@ class Pty {
 // CPU time and context switches of a process's threads, from the scheduler's
 // nanosecond counts (the tick counts of /proc/PID/stat are too coarse for
 // a game that is mostly asleep).
-struct ProcessSample {
+struct ThreadCounts {
   double cpu = 0;  // seconds
   long switches = 0;
 };
+struct ProcessSample {
+  std::map<std::string, ThreadCounts> threads;  // by thread id
+  double cpu = 0;                               // all threads
+  long switches = 0;
+};
+
+// What the threads did since an earlier sample; a thread that started since
+// counts whole. (A thread that ended since counts no more: the idle figures
+// are taken once the sound device has been let go.)
+ThreadCounts since(const ProcessSample& before, const ProcessSample& after) {
+  ThreadCounts done;
+  for (const auto& [id, now] : after.threads) {
+    auto then = before.threads.find(id);
+    ThreadCounts base = then == before.threads.end() ? ThreadCounts{} : then->second;
+    done.cpu += now.cpu - base.cpu;
+    done.switches += now.switches - base.switches;
+  }
+  return done;
+}
 
 long fieldOf(const std::string& path, const std::string& name) {
   std::ifstream in(path);
@@ -210,10 +229,12 @@ ProcessSample sample(pid_t pid) {
     std::ifstream schedstat(task.path() / "schedstat");
     double runNs = 0;
     schedstat >> runNs;
-    result.cpu += runNs / 1e9;
     std::string status = (task.path() / "status").string();
-    result.switches += fieldOf(status, "voluntary_ctxt_switches:") +
-                       fieldOf(status, "nonvoluntary_ctxt_switches:");
+    ThreadCounts counts{runNs / 1e9, fieldOf(status, "voluntary_ctxt_switches:") +
+                                         fieldOf(status, "nonvoluntary_ctxt_switches:")};
+    result.threads[task.path().filename().string()] = counts;
+    result.cpu += counts.cpu;
+    result.switches += counts.switches;
   }
   return result;
 }
@@ -319,9 +340,12 @@ struct Bench {
   std::optional<double> firstFrame(const std::vector<std::string>& command, const Env& env,
                                    double limitMs) {
     std::string dir = gameFolder(pictures);
+    std::vector<std::string> args = command;
+    // The game plays in the folder it is given, not in the player's own.
+    if (args.front() == game) args.insert(args.end(), {"--data-dir", dir});
     std::optional<double> result;
     {
-      Pty pty(command, dir, env);
+      Pty pty(args, dir, env);
       if (pty.waitForText(kFirstFrame, limitMs)) result = msSince(pty.started());
     }
     std::filesystem::remove_all(dir);
@@ -373,7 +397,8 @@ struct Bench {
   };
   Running startToPrompt(const Env& env) {
     Running run(gameFolder(pictures));
-    run.pty = std::make_unique<Pty>(std::vector<std::string>{game}, run.dir, env);
+    run.pty =
+        std::make_unique<Pty>(std::vector<std::string>{game, "--data-dir", run.dir}, run.dir, env);
     Pty& pty = *run.pty;
     // The picture "intro.b", with its "Press any key", ends the intro.
     bool pictureShown = pty.waitForText(kIntroPicture, 15000);
@@ -392,16 +417,19 @@ struct Bench {
     double wakeups = 0;  // context switches a second, the game's threads
     std::optional<double> serverCpu;
   };
+  static constexpr double kSettleMs = 1500;
   static Idle idleAtPrompt(Pty& pty, double seconds, std::optional<pid_t> server) {
+    // The sound device is let go half a second after the last tune: settle first.
+    auto settle = Clock::now();
+    while (msSince(settle) < kSettleMs) pty.pump(kSettleMs - msSince(settle));
     ProcessSample before = sample(pty.pid());
     ProcessSample serverBefore = server ? sample(*server) : ProcessSample{};
     auto start = Clock::now();
     while (msSince(start) < seconds * 1000) pty.pump(seconds * 1000 - msSince(start));
     double wall = msSince(start) / 1000;
-    ProcessSample after = sample(pty.pid());
-    Idle idle{100 * (after.cpu - before.cpu) / wall,
-              static_cast<double>(after.switches - before.switches) / wall, std::nullopt};
-    if (server) idle.serverCpu = 100 * (sample(*server).cpu - serverBefore.cpu) / wall;
+    ThreadCounts game = since(before, sample(pty.pid()));
+    Idle idle{100 * game.cpu / wall, static_cast<double>(game.switches) / wall, std::nullopt};
+    if (server) idle.serverCpu = 100 * since(serverBefore, sample(*server)).cpu / wall;
     return idle;
   }
 
