@@ -188,10 +188,29 @@ class Pty {
 // CPU time and context switches of a process's threads, from the scheduler's
 // nanosecond counts (the tick counts of /proc/PID/stat are too coarse for
 // a game that is mostly asleep).
-struct ProcessSample {
+struct ThreadCounts {
   double cpu = 0;  // seconds
   long switches = 0;
 };
+struct ProcessSample {
+  std::map<std::string, ThreadCounts> threads;  // by thread id
+  double cpu = 0;                               // all threads
+  long switches = 0;
+};
+
+// What the threads did since an earlier sample; a thread that started since
+// counts whole. (A thread that ended since counts no more: the idle figures
+// are taken once the sound device has been let go.)
+ThreadCounts since(const ProcessSample& before, const ProcessSample& after) {
+  ThreadCounts done;
+  for (const auto& [id, now] : after.threads) {
+    auto then = before.threads.find(id);
+    ThreadCounts base = then == before.threads.end() ? ThreadCounts{} : then->second;
+    done.cpu += now.cpu - base.cpu;
+    done.switches += now.switches - base.switches;
+  }
+  return done;
+}
 
 long fieldOf(const std::string& path, const std::string& name) {
   std::ifstream in(path);
@@ -210,10 +229,12 @@ ProcessSample sample(pid_t pid) {
     std::ifstream schedstat(task.path() / "schedstat");
     double runNs = 0;
     schedstat >> runNs;
-    result.cpu += runNs / 1e9;
     std::string status = (task.path() / "status").string();
-    result.switches += fieldOf(status, "voluntary_ctxt_switches:") +
-                       fieldOf(status, "nonvoluntary_ctxt_switches:");
+    ThreadCounts counts{runNs / 1e9, fieldOf(status, "voluntary_ctxt_switches:") +
+                                         fieldOf(status, "nonvoluntary_ctxt_switches:")};
+    result.threads[task.path().filename().string()] = counts;
+    result.cpu += counts.cpu;
+    result.switches += counts.switches;
   }
   return result;
 }
@@ -355,9 +376,12 @@ struct Bench {
   std::optional<double> firstFrame(const std::vector<std::string>& command, const Env& env,
                                    double limitMs) {
     std::string dir = gameFolder(pictures);
+    std::vector<std::string> args = command;
+    // The game plays in the folder it is given, not in the player's own.
+    if (args.front() == game) args.insert(args.end(), {"--data-dir", dir});
     std::optional<double> result;
     {
-      Pty pty(command, dir, env);
+      Pty pty(args, dir, env);
       if (pty.waitForText(kFirstFrame, limitMs)) result = msSince(pty.started());
     }
     std::filesystem::remove_all(dir);
@@ -429,33 +453,33 @@ struct Bench {
     double wakeups = 0;  // context switches a second, the game's threads
     std::optional<double> serverCpu;
   };
+  static constexpr double kSettleMs = 1500;
   // A waiting game and the server beside it while wait passes the time.
-  static Idle idleFor(pid_t game, std::optional<pid_t> server, double seconds,
+  static Idle idleFor(pid_t pid, std::optional<pid_t> server, double seconds,
                       const std::function<void(double ms)>& wait) {
-    ProcessSample before = sample(game);
+    ProcessSample before = sample(pid);
     ProcessSample serverBefore = server ? sample(*server) : ProcessSample{};
     auto start = Clock::now();
     wait(seconds * 1000);
     double wall = msSince(start) / 1000;
-    ProcessSample after = sample(game);
-    Idle idle{100 * (after.cpu - before.cpu) / wall,
-              static_cast<double>(after.switches - before.switches) / wall, std::nullopt};
-    if (server) idle.serverCpu = 100 * (sample(*server).cpu - serverBefore.cpu) / wall;
+    ThreadCounts game = since(before, sample(pid));
+    Idle idle{100 * game.cpu / wall, static_cast<double>(game.switches) / wall, std::nullopt};
+    if (server) idle.serverCpu = 100 * since(serverBefore, sample(*server)).cpu / wall;
     return idle;
   }
-  // The sound device closes half a second after the intro's tune, and its
-  // threads' counts would leave the sum while measured: a second goes first.
   static Idle idleAtPrompt(Pty& pty, double seconds, std::optional<pid_t> server) {
-    pty.drain(1000);
-    return idleFor(pty.pid(), server, seconds, [&pty](double ms) {
+    auto readFor = [&pty](double ms) {
       auto start = Clock::now();
       while (msSince(start) < ms) pty.pump(ms - msSince(start));
-    });
+    };
+    // The sound device is let go half a second after the last tune: settle first.
+    readFor(kSettleMs);
+    return idleFor(pty.pid(), server, seconds, readFor);
   }
 
   // The game in its window on an X server of its own, taken to the welcome
-  // prompt, where its cursor blinks. The
-  // reason in error when it cannot be measured.
+  // prompt, where its cursor blinks. The reason in error when it cannot be
+  // measured.
   std::optional<Idle> windowAtPrompt(double seconds, std::string& error) {
     XServer x;
     if (!x.display) {

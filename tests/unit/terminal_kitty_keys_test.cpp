@@ -110,7 +110,7 @@ TEST(Kitty, SequencesToAskPushAndPop) {
   EXPECT_EQ(platform::terminal::kKittyPush,
             "\x1b[>" + std::to_string(platform::terminal::kKittyFlags) + "u");
   EXPECT_EQ(platform::terminal::kKittyPop, "\x1b[<u");
-  EXPECT_EQ(platform::terminal::kKittyQuery, "\x1b[?u\x1b[c");
+  EXPECT_EQ(platform::terminal::kKittyQuery, "\x1b[?u");
 }
 
 TEST(Kitty, LegacyFormsAreLeftToTheOtherTables) {
