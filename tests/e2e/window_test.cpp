@@ -13,7 +13,7 @@
 
 #include "platform/common/pixel_screen.h"
 #include "tests/e2e/game_fixture.h"
-#include "tests/support/x_server.h"
+#include "tests/e2e/x_server.h"
 
 namespace testing_support {
 namespace {

@@ -1,14 +1,9 @@
-#include "tests/support/x_server.h"
+#include "tests/e2e/x_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <stdexcept>
 #include <thread>
@@ -39,34 +34,8 @@ std::string titleOf(::Display* display, Window window) {
 }  // namespace
 
 XServer::XServer(int width, int height) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) fail("pipe");
-  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_ = fork();
-  if (pid_ < 0) fail("fork");
-  if (pid_ == 0) {
-    int quiet = open("/dev/null", O_RDWR);
-    dup2(quiet, 1);
-    dup2(quiet, 2);
-    dup2(pipeFds[1], 3);
-    std::string fd = "3";
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-          "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  std::string number;
-  pollfd ready{pipeFds[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos && poll(&ready, 1, 10'000) > 0) {
-    char buffer[16];
-    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(pipeFds[0]);
-  if (number.find('\n') == std::string::npos)
-    fail("Xvfb did not start (is the xvfb package installed?)");
-  name_ = ":" + number.substr(0, number.find('\n'));
+  name_ = startXvfb(xvfb_, std::to_string(width) + "x" + std::to_string(height));
+  if (name_.empty()) fail("Xvfb did not start (is the xvfb package installed?)");
   // Windows come and go while the test looks for one (SDL recreates its
   // window when it changes renderers): a request on a gone window is no fault.
   XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
@@ -78,10 +47,6 @@ XServer::XServer(int width, int height) {
 
 XServer::~XServer() {
   if (display_) XCloseDisplay(display_);
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
 }
 
 std::optional<unsigned long> XServer::waitForWindow(std::string_view title,

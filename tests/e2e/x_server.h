@@ -3,14 +3,15 @@
 // through the XTEST extension and close the window.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/e2e/x_display.h"
 
 typedef struct _XDisplay Display;
 
@@ -44,7 +45,7 @@ class XServer {
   void closeWindow(unsigned long window);
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<Child> xvfb_;
   std::string name_;
   ::Display* display_ = nullptr;
 };
