@@ -509,12 +509,17 @@ struct Bench {
     } else {
       // A modifier is not kept while the intro runs: Shift until the intro's
       // picture has surely taken one; at the prompt it changes nothing.
-      for (int press = 0; press < 12; ++press) {
-        std::system((xdotool + "key shift >/dev/null 2>&1").c_str());
+      bool pressed = true;
+      for (int press = 0; press < 12 && pressed; ++press) {
+        pressed = std::system((xdotool + "key shift >/dev/null 2>&1").c_str()) == 0;
         usleep(500'000);
       }
-      idle = idleFor(pid, x.pid, seconds,
-                     [](double ms) { usleep(static_cast<useconds_t>(ms * 1000)); });
+      if (pressed) {
+        idle = idleFor(pid, x.pid, seconds,
+                       [](double ms) { usleep(static_cast<useconds_t>(ms * 1000)); });
+      } else {
+        error = "xdotool could not press Shift";
+      }
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
