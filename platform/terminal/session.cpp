@@ -82,10 +82,10 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     for (;;) {
       refresh();
       bool due = deadline && clock_.now() >= *deadline;
-      if (due || keyboard_.hasKeys()) {
+      if (due || !keyboard_.keys().empty()) {
         keyboard_.pump(clock_.now());  // what has arrived already, without sleeping
         refresh();
-        return keyboard_.takeKeys();
+        return keyboard_.keys().takeAll();
       }
       keyboard_.pump(deadline);
     }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -20,13 +19,6 @@ void TerminalKeyboard::pump(std::optional<Nanos> deadline) {
     take(decoder_.feed({}, clock_.now()));
 }
 
-bool TerminalKeyboard::takeBreak() {
-  auto end = std::remove(keys_.begin(), keys_.end(), Key{KeyKind::Break, 0});
-  bool pressed = end != keys_.end();
-  keys_.erase(end, keys_.end());
-  return pressed;
-}
-
 void TerminalKeyboard::readInput(short revents) {
   char buffer[4096];
   ssize_t n = read(device_.fd(), buffer, sizeof buffer);
@@ -37,8 +29,8 @@ void TerminalKeyboard::readInput(short revents) {
 }
 
 void TerminalKeyboard::take(DecodedInput input) {
-  keys_.insert(keys_.end(), input.keys.begin(), input.keys.end());
-  if (input.modifierPressed) keys_.push_back({KeyKind::Modifier, 0});
+  keys_.add(input.keys);
+  if (input.modifierPressed) keys_.addModifierPress();
   for (const Reply& reply : input.replies) answers_.add(reply);
   if (input.suspend) jobs_.suspend();
 }

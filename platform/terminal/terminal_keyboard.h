@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/pending_keys.h"
 #include "platform/platform.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/key_decoder.h"
@@ -25,10 +26,8 @@ class TerminalKeyboard {
   // then takes in what came. Ctrl+Z stops the program here.
   void pump(std::optional<Nanos> deadline);
 
-  bool hasKeys() const { return !keys_.empty(); }
-  std::vector<Key> takeKeys() { return std::exchange(keys_, {}); }
-  // Whether Ctrl+C was pressed; it leaves the queue.
-  bool takeBreak();
+  // What came in and the game has not taken yet.
+  PendingKeys& keys() { return keys_; }
 
   // The start-up questions ask for the cursor's position: see KeyDecoder.
   void expectCursorPosition() { decoder_.expectCursorPosition(); }
@@ -42,7 +41,7 @@ class TerminalKeyboard {
   JobControl& jobs_;
   Clock& clock_;
   KeyDecoder decoder_;
-  std::vector<Key> keys_;
+  PendingKeys keys_;
   StartAnswers answers_;
 };
 

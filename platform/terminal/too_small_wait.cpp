@@ -15,7 +15,7 @@ void waitUntilFits(TerminalDisplay& display, TerminalKeyboard& keyboard) {
     }
     keyboard.pump(std::nullopt);
     // The player cannot see the game: Ctrl+C ends it as an interrupt.
-    if (keyboard.takeBreak()) raise(SIGINT);
+    if (keyboard.keys().takeBreak()) raise(SIGINT);
   }
   display.showAgain();
 }
