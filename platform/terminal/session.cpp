@@ -6,8 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
@@ -115,6 +119,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 };
 
 }  // namespace
+
 std::unique_ptr<Session> openSession(std::string& error, const SessionOptions& options) {
   // The game's random seed is this moment: nothing before it may take time.
   TimeOfDay startTime = SystemClock().timeOfDay();
