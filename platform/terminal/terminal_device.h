@@ -26,7 +26,7 @@ class TerminalDevice {
 
   int fd() const { return fd_; }
   void write(std::string_view bytes) { writeTo(fd_, bytes); }
-  // False, the size as it was, where the terminal cannot say.
+  // False, and size left as it was, where the terminal cannot say.
   bool readSize(TerminalSize& size) const;
   void enterRawMode();
   void restoreFoundModes();

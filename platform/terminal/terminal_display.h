@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/terminal/terminal_device.h"
@@ -45,6 +46,7 @@ class TerminalDisplay {
 
   // Writes to the terminal, for what the session sends outside the grid.
   void write(std::string_view bytes) { device_.write(bytes); }
+  // The game starts over what the terminal shows: see VtRenderer::drawOver.
   void drawOver() { renderer_.drawOver(); }
 
  private:
