@@ -1,0 +1,84 @@
+#include "platform/terminal/renderer_options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/common/pc_palette.h"
+#include "platform/terminal/ascii_glyphs.h"
+#include "platform/terminal/kitty_keys.h"
+#include "platform/terminal/terminfo_keys.h"
+
+namespace platform::terminal {
+
+namespace {
+
+// The locale's character set, as the environment names it.
+bool utf8Locale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string text(value);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+std::string_view termName() {
+  const char* term = std::getenv("TERM");
+  return term ? term : "";
+}
+
+// The Linux console prints DECSCUSR instead of obeying it, and OSC strings too.
+bool linuxConsole() { return termName().starts_with("linux"); }
+
+// The title is set where the terminal surely takes it: its terminfo entry
+// has a status line (hs: kitty, st, tmux, urxvt, alacritty), or it is xterm
+// or says it is (GNOME Terminal, Konsole and most others); never on the
+// Linux console or a terminal with no entry.
+bool terminalTakesTitle(const std::optional<TerminfoEntry>& terminfo) {
+  if (!terminfo || linuxConsole()) return false;
+  return terminfo->flags.contains("hs") || termName().starts_with("xterm");
+}
+
+// OSC 12's colour: the PC's light grey.
+std::string cursorColour() {
+  Rgb grey = kPcPalette[7];
+  char text[32];
+  std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", grey.r, grey.g, grey.b);
+  return text;
+}
+
+}  // namespace
+
+RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
+                                std::optional<ColourMode> colours, const StartAnswers& answers,
+                                int columns) {
+  RendererOptions options;
+  options.cursorShapes = !linuxConsole();
+  const char* colorterm = std::getenv("COLORTERM");
+  options.exactColours =
+      chooseColourMode(colours, colorterm ? colorterm : "",
+                       terminfo ? terminfo->flags : std::set<std::string>{}) == ColourMode::Exact;
+  options.asciiGlyphs =
+      glyphModeFor(probeColumns(answers, columns), utf8Locale()) == GlyphMode::Ascii;
+  // On in this order, off in the reverse one.
+  KeypadMode keypad = keypadMode(terminfo);
+  options.modesOn = keypad.on;
+  options.modesOff = keypad.off;
+  auto add = [&](std::string_view on, std::string_view off) {
+    options.modesOn += on;
+    options.modesOff.insert(0, off);
+  };
+  if (answers.kitty) add(kKittyPush, kKittyPop);
+  // The title is pushed on the terminal's stack of titles, and popped at the end.
+  if (terminalTakesTitle(terminfo)) add("\x1b[22;0t\x1b]2;Vornakester\x1b\\", "\x1b[23;0t");
+  if (options.exactColours) add("\x1b]12;" + cursorColour() + "\x1b\\", "\x1b]112\x1b\\");
+  return options;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,21 @@
+// How the renderer draws on this terminal (cursor shapes, exact colours,
+// the ASCII stand-ins, the modes it sets while the game holds it), from the
+// terminal's answers, its terminfo entry, the environment and the command line.
+#pragma once
+
+#include <optional>
+
+#include "platform/terminal/colour_mode.h"
+#include "platform/terminal/start_questions.h"
+#include "platform/terminal/terminfo.h"
+#include "platform/terminal/vt_renderer.h"
+
+namespace platform::terminal {
+
+// colours: as chosen on the command line; none, as the terminal says it can
+// show. columns: the terminal's width (0: unknown).
+RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
+                                std::optional<ColourMode> colours, const StartAnswers& answers,
+                                int columns);
+
+}  // namespace platform::terminal

@@ -1,0 +1,65 @@
+// What the terminal shows: the game's last frame through the VT renderer,
+// drawn again whole after a resize or a resume, the too-small message in
+// its place, and the bell. Knows the terminal's size; never waits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/terminal/terminal_device.h"
+#include "platform/terminal/vt_renderer.h"
+
+namespace platform::terminal {
+
+class TerminalDisplay {
+ public:
+  explicit TerminalDisplay(TerminalDevice& device);
+
+  // The renderer chosen once the terminal has answered; until then a plain one.
+  void useRenderer(RendererOptions options);
+
+  // A new frame, kept for every later redraw.
+  void keep(const Cells& cells, const CursorView& cursor);
+  // Draws the frame kept last: only its changes, or whole where the
+  // terminal's contents were lost.
+  void drawFrame(const ScreenHistory& history);
+  // After a resize or a resume: the last frame drawn whole, if there is one.
+  void redrawIfLost();
+  // The terminal's contents are unknown and its size may have changed.
+  void terminalChanged();
+  bool redrawDue() const { return redraw_; }
+
+  TerminalSize size() const { return size_; }
+  // A size of 0 means the terminal does not know its size: assume it fits.
+  bool fits() const;
+  // The too-small message, in place of the grid.
+  void showTooSmall();
+  // Once the terminal is large enough again: the last frame drawn whole.
+  void showAgain();
+
+  void bell() { device_.write("\a"); }
+  // The terminal back to the shell (a stop): colours reset, the cursor shown.
+  void handBack();
+  // What ends the game's screen on the way out.
+  std::string finish() { return renderer_.finish(); }
+
+  // Writes to the terminal, for what the session sends outside the grid.
+  void write(std::string_view bytes) { device_.write(bytes); }
+  // The game starts over what the terminal shows: see VtRenderer::drawOver.
+  void drawOver() { renderer_.drawOver(); }
+
+ private:
+  void readSize();
+  void draw(const ScreenHistory& history = {});
+
+  TerminalDevice& device_;
+  VtRenderer renderer_;
+  TerminalSize size_;
+  Cells frame_{};
+  CursorView cursor_{};
+  bool hasFrame_ = false;
+  bool redraw_ = false;
+};
+
+}  // namespace platform::terminal
