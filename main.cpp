@@ -1,5 +1,5 @@
 // Reads the command line, enters the data folder, then wires the real
-// terminal, clock and sound device to the game.
+// terminal or window, clock and sound device to the game.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,11 +10,40 @@
 #include "console/files.h"
 #include "launch/launch.h"
 #include "platform/terminal/session.h"
+#include "platform/window/window_session.h"
+
+namespace {
+
+int play(platform::Platform machine, const launch::Launch& start) {
+  console::Console console(machine);
+  console::setPictureFolder(start.pictureFolder);
+  return app::runGame(console);
+}
+
+int fail(const std::string& error) {
+  std::fprintf(stderr, "vornakester: %s\n", error.c_str());
+  return 1;
+}
+
+// Closing the window ends the program at once, as a normal end.
+int playInWindow(const launch::Launch& start) {
+  std::string error;
+  auto session = platform::window::openWindowSession(error);
+  if (!session) return fail(error);
+  try {
+    return play(session->platform(), start);
+  } catch (const platform::window::WindowClosed&) {
+    return 0;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   launch::Launch start = launch::prepareToPlay(args);
   if (start.exitStatus) return *start.exitStatus;
+  if (start.window) return playInWindow(start);
 
   platform::terminal::SessionOptions options;
   if (start.colours)
@@ -23,12 +52,8 @@ int main(int argc, char** argv) {
                           : platform::terminal::ColourMode::Ansi16;
   std::string error;
   auto session = platform::terminal::openSession(error, options);
-  if (!session) {
-    std::fprintf(stderr, "vornakester: %s\n", error.c_str());
-    return 1;
-  }
-  platform::Platform machine = session->platform();
-  console::Console console(machine);
-  console::setPictureFolder(start.pictureFolder);
-  return app::runGame(console);
+  if (session) return play(session->platform(), start);
+  // No terminal (a desktop launcher, say) but a display: the window.
+  if (platform::window::displayNamed()) return playInWindow(start);
+  return fail(error);
 }

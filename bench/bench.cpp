@@ -330,6 +330,42 @@ class SoundServer {
   bool ready_ = false;
 };
 
+// An Xvfb of its own, with the display it took; none when it did not start.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24",
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (c == '\n' && !number.empty()) display = ":" + number;
+  }
+  ~XServer() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  pid_t pid = -1;
+  std::optional<std::string> display;
+};
+
 struct Bench {
   std::string game;
   std::string pictures;
@@ -418,18 +454,76 @@ struct Bench {
     std::optional<double> serverCpu;
   };
   static constexpr double kSettleMs = 1500;
-  static Idle idleAtPrompt(Pty& pty, double seconds, std::optional<pid_t> server) {
-    // The sound device is let go half a second after the last tune: settle first.
-    auto settle = Clock::now();
-    while (msSince(settle) < kSettleMs) pty.pump(kSettleMs - msSince(settle));
-    ProcessSample before = sample(pty.pid());
+  // A waiting game and the server beside it while wait passes the time.
+  static Idle idleFor(pid_t pid, std::optional<pid_t> server, double seconds,
+                      const std::function<void(double ms)>& wait) {
+    ProcessSample before = sample(pid);
     ProcessSample serverBefore = server ? sample(*server) : ProcessSample{};
     auto start = Clock::now();
-    while (msSince(start) < seconds * 1000) pty.pump(seconds * 1000 - msSince(start));
+    wait(seconds * 1000);
     double wall = msSince(start) / 1000;
-    ThreadCounts game = since(before, sample(pty.pid()));
+    ThreadCounts game = since(before, sample(pid));
     Idle idle{100 * game.cpu / wall, static_cast<double>(game.switches) / wall, std::nullopt};
     if (server) idle.serverCpu = 100 * since(serverBefore, sample(*server)).cpu / wall;
+    return idle;
+  }
+  static Idle idleAtPrompt(Pty& pty, double seconds, std::optional<pid_t> server) {
+    auto readFor = [&pty](double ms) {
+      auto start = Clock::now();
+      while (msSince(start) < ms) pty.pump(ms - msSince(start));
+    };
+    // The sound device is let go half a second after the last tune: settle first.
+    readFor(kSettleMs);
+    return idleFor(pty.pid(), server, seconds, readFor);
+  }
+
+  // The game in its window on an X server of its own, taken to the welcome
+  // prompt, where its cursor blinks. The reason in error when it cannot be
+  // measured.
+  std::optional<Idle> windowAtPrompt(double seconds, std::string& error) {
+    XServer x;
+    if (!x.display) {
+      error = "Xvfb did not start";
+      return std::nullopt;
+    }
+    std::string dir = gameFolder(pictures);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();  // no terminal: the window is all there is
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("DISPLAY", x.display->c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      execl(game.c_str(), game.c_str(), "--window", "--data-dir", dir.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string xdotool = "DISPLAY=" + *x.display + " timeout 10 xdotool ";
+    std::optional<Idle> idle;
+    if (std::system((xdotool + "search --sync --name '^Vornakester$' >/dev/null 2>&1").c_str()) !=
+        0) {
+      error = "no window (is xdotool installed?)";
+    } else {
+      // A modifier is not kept while the intro runs: Shift until the intro's
+      // picture has surely taken one; at the prompt it changes nothing.
+      bool pressed = true;
+      for (int press = 0; press < 12 && pressed; ++press) {
+        pressed = std::system((xdotool + "key shift >/dev/null 2>&1").c_str()) == 0;
+        usleep(500'000);
+      }
+      if (pressed) {
+        idle = idleFor(pid, x.pid, seconds,
+                       [](double ms) { usleep(static_cast<useconds_t>(ms * 1000)); });
+      } else {
+        error = "xdotool could not press Shift";
+      }
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::filesystem::remove_all(dir);
     return idle;
   }
 
@@ -575,6 +669,19 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   server.reset();
+
+  std::string windowError;
+  std::optional<Bench::Idle> window = bench.windowAtPrompt(kIdleSeconds, windowError);
+  const std::string windowCase = "window on Xvfb, dummy audio";
+  if (window) {
+    row("CPU waiting 10 s at a prompt: " + windowCase, percent(window->cpu),
+        "Xvfb " + percent(window->serverCpu) + "; goal: < 0.5 %");
+    row("wake-ups a second waiting: " + windowCase, fixed(window->wakeups, 1),
+        "cursor blinks 8.75 times/s");
+  } else {
+    row("CPU waiting 10 s at a prompt: " + windowCase, "not measured", windowError);
+  }
+  std::fflush(stdout);
 
   Bench::Journey journey = bench.journey();
   row("bytes written, scripted journey",

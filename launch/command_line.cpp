@@ -39,6 +39,8 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
       if (!asked) asked = CommandLine::Action::Help;
     } else if (arg == "--version") {
       if (!asked) asked = CommandLine::Action::Version;
+    } else if (arg == "--window") {
+      line.window = true;
     } else if (Option dataDir = option("--data-dir", "a folder", args, k, value, error);
                dataDir != Option::Other) {
       if (dataDir == Option::Missing) return std::nullopt;

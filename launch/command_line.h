@@ -17,6 +17,8 @@ struct CommandLine {
   // as the terminal says it can show.
   enum class Colours { Vga, Ansi };
   std::optional<Colours> colours;
+  // --window: play in a window of the game's own instead of the terminal.
+  bool window = false;
   bool operator==(const CommandLine&) const = default;
 };
 

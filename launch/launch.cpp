@@ -12,10 +12,12 @@ namespace {
 
 void printHelp(const std::string& dataFolder, const std::string& pictureFolder) {
   std::printf(
-      "Usage: vornakester [--data-dir DIR] [--colours=vga|ansi]\n"
+      "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi]\n"
       "A hacking game for an 80x25 colour text terminal.\n"
       "\n"
       "Options:\n"
+      "  --window        play in a window of its own, with the PC's colours, font\n"
+      "                  and keys, instead of in the terminal\n"
       "  --data-dir DIR  play in DIR instead of the per-user folder; DIR is made\n"
       "                  when missing (a shared save on a USB stick, for example)\n"
       "  --colours=vga   draw in the PC's own 16 colours (24-bit colour); the default\n"
@@ -45,7 +47,7 @@ Launch prepareToPlay(std::span<const std::string_view> args) {
   std::string error;
   std::optional<CommandLine> line = parseCommandLine(args, error);
   if (!line) return {fail(error + " (see vornakester --help)", 2), "", std::nullopt};
-  Launch launch{std::nullopt, installedPictureFolder(), line->colours};
+  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->window};
   std::string folder = line->dataFolder.value_or(defaultDataFolder());
   switch (line->action) {
     case CommandLine::Action::Help:

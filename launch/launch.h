@@ -19,6 +19,8 @@ struct Launch {
   std::string pictureFolder;
   // --colours, for the terminal session.
   std::optional<CommandLine::Colours> colours;
+  // --window was given.
+  bool window = false;
 };
 
 // Parses the arguments after the program's name, prints the help, the

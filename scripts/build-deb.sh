@@ -11,6 +11,7 @@ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DVORNAKESTER_TESTS=O
   -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+desktop-file-validate "$top/doc/vornakester.desktop"
 cmake --build "$dir"
 rm -f "$dir"/vornakester_*.deb
 cpack --config "$dir/CPackConfig.cmake" -B "$dir" -G DEB >/dev/null

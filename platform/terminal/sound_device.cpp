@@ -28,17 +28,24 @@ void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 class SdlAudioSystem final : public AudioSystem {
  public:
-  bool open(RenderSamples render) override {
-    render_ = std::move(render);
+  SdlAudioSystem() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // SDL's and ALSA's messages would land on the game's screen, or after
-    // the end on the shell's, since this thread may outlast the session.
+    // the end on the shell's, since the device's thread may outlast the session.
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     snd_lib_error_set_handler(ignoreAlsaError);
-    if (SDL_Init(SDL_INIT_AUDIO) != 0) {
-      SDL_Quit();
-      return false;
-    }
+  }
+
+  // On the device's thread, which owns the system: SDL's data for the thread
+  // (its error message) goes with it.
+  ~SdlAudioSystem() override { SDL_TLSCleanup(); }
+
+  // Only SDL's audio is started and stopped here, never SDL as a whole, so
+  // that a window's video on the game's thread is left alone.
+  bool open(RenderSamples render) override {
+    std::lock_guard lock(sdlLock());
+    render_ = std::move(render);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(kSampleRate);
     wanted.format = AUDIO_S16SYS;
@@ -52,22 +59,26 @@ class SdlAudioSystem final : public AudioSystem {
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-      SDL_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
-  bool lost() override { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+  bool lost() override {
+    std::lock_guard lock(sdlLock());
+    return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+  }
 
   // SDL's own audio thread keeps waking even while a device is paused, so a
-  // device with nothing to play is closed, and SDL with it (its ALSA driver
-  // polls for new devices while it runs).
+  // device with nothing to play is closed, and SDL's audio with it (its ALSA
+  // driver polls for new devices while it runs).
   void close() override {
+    std::lock_guard lock(sdlLock());
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
  private:
@@ -217,6 +228,12 @@ class SoundDevice final : public ToneOutput {
 }  // namespace
 
 std::unique_ptr<AudioSystem> sdlAudioSystem() { return std::make_unique<SdlAudioSystem>(); }
+
+std::timed_mutex& sdlLock() {
+  // Never destroyed: a front end may hold it to the end of the program.
+  static auto* lock = new std::timed_mutex;
+  return *lock;
+}
 
 std::unique_ptr<ToneOutput> openSoundDevice(Clock& clock, std::unique_ptr<AudioSystem> system) {
   return std::make_unique<SoundDevice>(clock, std::move(system));

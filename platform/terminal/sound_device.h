@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/platform.h"
 
@@ -41,8 +42,18 @@ class AudioSystem {
   virtual void close() = 0;
 };
 
-// SDL2's audio, as the environment chooses its driver.
+// SDL2's audio, as the environment chooses its driver. SDL's hints and the
+// silencing of its messages are set on the calling thread, before the
+// device's thread starts.
 std::unique_ptr<AudioSystem> sdlAudioSystem();
+
+// SDL keeps the counts of its started subsystems, which its audio and video
+// share, without a lock of its own. Every SDL call of the device's thread
+// holds this lock, and so must a front end's every start and stop of an SDL
+// subsystem that may overlap the device's thread. A front end that shuts SDL
+// down for good keeps holding it, so that a device's thread left behind in a
+// stuck sound system never touches SDL again.
+std::timed_mutex& sdlLock();
 
 // Returns at once. The device opens in the background; a run asked for before
 // it is ready plays from where the clock has got to. While nothing is to be

@@ -24,7 +24,7 @@ TEST_F(Installed, TheInstalledGamePlaysAndSavesInThePerUserFolder) {
        {"games/vornakester", "share/games/vornakester/intro.b", "share/games/vornakester/die.b",
         "share/games/vornakester/kudos.b", "share/man/man6/vornakester.6.gz",
         "share/doc/vornakester/README.md", "share/doc/vornakester/copyright",
-        "share/doc/vornakester/changelog.gz"}) {
+        "share/doc/vornakester/changelog.gz", "share/applications/vornakester.desktop"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
   }
 

@@ -50,12 +50,12 @@ Child::~Child() {
 }
 
 // Xvfb picks a free display and writes its number to the pipe once it is ready.
-std::string startXvfb(std::unique_ptr<Child>& xvfb) {
+std::string startXvfb(std::unique_ptr<Child>& xvfb, const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return "";
   xvfb = std::make_unique<Child>(
       std::vector<std::string>{kXvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp"},
+                               screen + "x24", "-nolisten", "tcp"},
       "/", std::vector<std::pair<std::string, std::string>>{}, fds[1]);
   close(fds[1]);
   std::string number;

@@ -33,8 +33,9 @@ class Child {
   pid_t pid_ = -1;
 };
 
-// Starts Xvfb on a free display; its name (":N"), or empty when it did not start.
-std::string startXvfb(std::unique_ptr<Child>& xvfb);
+// Starts Xvfb on a free display with a screen of that size at 24 bits; its
+// name (":N"), or empty when it did not start.
+std::string startXvfb(std::unique_ptr<Child>& xvfb, const std::string& screen = "1024x768");
 
 // Checks the condition every 50 ms until it holds (true) or the time is up.
 bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);

@@ -33,6 +33,9 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
       {{"--colours", "ansi"}, {Action::Play, std::nullopt, CommandLine::Colours::Ansi}},
       {{"--colours=ansi", "--colours=vga"},
        {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
+      {{"--window"}, {Action::Play, std::nullopt, std::nullopt, true}},
+      {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", std::nullopt, true}},
+      {{"--window", "--version"}, {Action::Version, std::nullopt, std::nullopt, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -42,6 +45,7 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     EXPECT_EQ(line->action, c.expected.action);
     EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
     EXPECT_EQ(line->colours, c.expected.colours);
+    EXPECT_EQ(line->window, c.expected.window);
     EXPECT_EQ(error, "");
   }
 }
@@ -62,6 +66,7 @@ TEST(CommandLine, MistakesGiveOneLineNamingThem) {
       // A mistake wins over --help, wherever it stands.
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
       {{"--datadir", "x"}, "unknown option '--datadir'"},
+      {{"--window=yes"}, "unknown option '--window=yes'"},
       {{"--colours"}, "option '--colours' needs vga or ansi"},
       {{"--colours=VGA"}, "option '--colours' takes vga or ansi, not 'VGA'"},
       {{"--colours="}, "option '--colours' takes vga or ansi, not ''"},

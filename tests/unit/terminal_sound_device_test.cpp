@@ -2,6 +2,7 @@
 // which writes every sample to a file), how it keeps to the game's clock, and
 // how it opens, closes and lets go of the audio system without ever holding
 // the game up (through a fake audio system the test drives).
+#include <SDL.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -61,7 +63,18 @@ class ManualClock final : public platform::Clock {
   std::atomic<Nanos> now_ = 0;
 };
 
-// Runs in a child, since SDL's driver is chosen through the environment.
+// Runs body in a child process, since SDL's driver is chosen through the
+// environment: its wait status.
+int statusInChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Runs in a child.
 int playToFile(const std::string& folder, const std::string& path) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
@@ -87,10 +100,7 @@ TEST(SoundDevice, PlaysTonesAsTheExactSquareWave) {
   char folder[] = "/tmp/vornakester-sound-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   std::string path = std::string(folder) + "/played.raw";
-  pid_t pid = fork();
-  if (pid == 0) _exit(playToFile(folder, path));
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = statusInChild([&] { return playToFile(folder, path); });
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
   std::ifstream in(path, std::ios::binary);
@@ -336,6 +346,48 @@ TEST(SoundDevice, ReopensALostDeviceAtTheNextRun) {
   EXPECT_EQ(audio->pull()[0], kAmplitude) << "the new device plays the new run";
 }
 
+// Whether SDL has one of its subsystems running, asked as the device's
+// thread asks SDL anything.
+bool sdlRuns(Uint32 subsystem) {
+  std::lock_guard lock(platform::terminal::sdlLock());
+  return SDL_WasInit(subsystem) != 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// Runs in a child: SDL's video started first, as the window starts it, then
+// the device opened, a short tune played and the device closed after it.
+int videoOutlivesTheDevice() {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
+  platform::terminal::SystemClock clock;
+  auto device = platform::terminal::openSoundDevice(clock);
+  if (!waitUntil([] { return sdlRuns(SDL_INIT_AUDIO); })) return 3;
+  device->startRun();
+  device->append({58, kDivisor, true});
+  if (!waitUntil([] { return !sdlRuns(SDL_INIT_AUDIO); })) return 4;
+  device.reset();
+  bool videoRuns = sdlRuns(SDL_INIT_VIDEO) && sdlRuns(SDL_INIT_EVENTS);
+  SDL_Window* window = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  if (window) SDL_DestroyWindow(window);
+  SDL_Quit();
+  return videoRuns && window ? 0 : 1;
+}
+
+// The device starts and stops SDL's audio only: a window's video goes on.
+TEST(SoundDevice, ClosingLeavesTheRestOfSdlRunning) {
+  int status = statusInChild(videoOutlivesTheDevice);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 // Context switches of every thread of this process so far.
 long contextSwitches() {
   long total = 0;
@@ -369,10 +421,7 @@ int wakeUpsWhileWaiting() {
 }
 
 TEST(SoundDevice, AWaitingGameHasNoAudioWakeUps) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(wakeUpsWhileWaiting());
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = statusInChild(wakeUpsWhileWaiting);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 

@@ -1,0 +1,268 @@
+#include "platform/window/window_session.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/common/pixel_screen.h"
+#include "platform/terminal/sound_device.h"
+#include "platform/terminal/system_clock.h"
+#include "platform/window/sdl_keys.h"
+
+namespace platform::window {
+
+namespace {
+
+using common::kScreenHeight;
+using common::kScreenWidth;
+
+// The PC's beep: 800 Hz for a quarter of a second.
+constexpr Tone kBell{146, 1491, true};
+// How long the end waits for SDL to be free of a sound device's thread that
+// was left behind.
+constexpr auto kSoundLetGo = std::chrono::milliseconds(100);
+
+// A GL renderer whose pixels a software rasteriser draws (Mesa's llvmpipe,
+// as under Xvfb or in a virtual machine without a GPU) costs many times more
+// per frame than SDL's own software renderer on the window's framebuffer.
+bool glDrawnInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+}
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+class SdlWindowSession final : public WindowSession, public Display, public Keyboard {
+ public:
+  // The sound device goes first, as in the terminal: its thread stops SDL's
+  // audio before the rest of SDL is stopped here. SDL_Quit takes the window
+  // down after it has stopped the event queue: SDL 2.26 can still hold a
+  // window destroyed before that as the one through which to wake a wait,
+  // and X then fails the program on it. A device's thread left behind in a
+  // stuck sound system may still be inside SDL's audio: then SDL is left
+  // running for the few moments until the program ends.
+  ~SdlWindowSession() override {
+    sound_.reset();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    std::unique_lock sdl(terminal::sdlLock(), kSoundLetGo);
+    if (!sdl.owns_lock()) return;
+    SDL_Quit();
+    sdl.release();  // held to the end: SDL is gone for good
+  }
+
+  // SDL's video starts here on the game's thread before the sound device's
+  // thread does, so their starts never overlap; where no window opens, no
+  // sound device is made.
+  bool open(std::string& error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      window_ =
+          SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    }
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && glDrawnInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth, kScreenHeight);
+    }
+    if (!texture_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    sound_ = terminal::openSoundDevice(clock_);
+    // Whole-number scales only, centred with black borders.
+    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    fitToDisplay();
+    SDL_ShowWindow(window_);
+    return true;
+  }
+
+  // The game's screen starts empty, with the cursor at the top left.
+  Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
+
+  // The window shows the cells alone: nothing was on it before the game.
+  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override {
+    cells_ = cells;
+    cursor_ = cursor;
+    blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });
+    draw(false);
+  }
+
+  void bell() override {
+    sound_->startRun();
+    sound_->append(kBell);
+  }
+
+  // The window shows the report; a standard output that is not a terminal
+  // gets it as a line, as in the terminal.
+  void reportLine(std::string_view line) override {
+    if (isatty(STDOUT_FILENO)) return;
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+
+  std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override {
+    std::vector<Key> keys;
+    SDL_Event event;
+    for (;;) {
+      while (SDL_PollEvent(&event)) handle(event, keys);
+      draw(false);
+      Nanos now = clock_.now();
+      if (!keys.empty() || (deadline && now >= *deadline)) return keys;
+      // Asleep until an event, the deadline or the next blink.
+      std::optional<Nanos> wake = deadline;
+      if (cursor_.visible || blinkingText_) {
+        Nanos blink = common::nextBlinkChange(now, cursor_.visible);
+        wake = wake ? std::min(*wake, blink) : blink;
+      }
+      bool arrived = wake ? SDL_WaitEventTimeout(&event, millisecondsUntil(*wake, now))
+                          : SDL_WaitEvent(&event);
+      if (arrived) handle(event, keys);
+    }
+  }
+
+ private:
+  static int millisecondsUntil(Nanos wake, Nanos now) {
+    return static_cast<int>((std::max<Nanos>(0, wake - now) + 999'999) / 1'000'000);
+  }
+
+  // The largest whole-number scale at which the window, frame included,
+  // fits the display.
+  void fitToDisplay() {
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+      top = left = bottom = right = 0;
+    int scale = std::max(1, std::min((usable.w - left - right) / kScreenWidth,
+                                     (usable.h - top - bottom) / kScreenHeight));
+    SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
+    SDL_SetWindowPosition(window_, static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                          static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
+  }
+
+  void handle(const SDL_Event& event, std::vector<Key>& keys) {
+    switch (event.type) {
+      case SDL_QUIT:
+        throw WindowClosed{};
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowClosed{};
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          draw(true);
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event.key.keysym;
+        if (isFullScreenToggle(key.sym, key.mod)) {
+          if (!event.key.repeat) toggleFullScreen();
+        } else {
+          keys_.keyDown(key.sym, key.mod, event.key.repeat != 0, keys);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        keys_.text(event.text.text, keys);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void toggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // Draws the frame when it looks different now (or always, when the
+  // window lost its contents).
+  // SDL's software renderer keeps the window's picture from one frame to
+  // the next: there only the cells that changed are copied and scaled again
+  // (a blinking cursor is one cell). Other renderers draw the whole frame.
+  void draw(bool always) {
+    bool changed = screen_.update(cells_, cursor_, common::blinkPhaseAt(clock_.now()));
+    if (!changed && !always) return;
+    common::PixelArea area = screen_.changedArea();
+    SDL_Rect rect{area.x, area.y, area.width, area.height};
+    if (changed) {
+      const std::uint32_t* first =
+          &screen_.pixels()[static_cast<std::size_t>(area.y * kScreenWidth + area.x)];
+      SDL_UpdateTexture(texture_, &rect, first,
+                        kScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    SDL_RendererInfo info{};
+    bool keepsPicture = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) && !always && drawnWhole_;
+    if (keepsPicture) {
+      SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      drawnWhole_ = true;
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
+  terminal::SystemClock clock_;
+  // The game's random seed is the moment the program started, before SDL
+  // took its time to open the window.
+  TimeOfDay startTime_ = clock_.timeOfDay();
+  std::unique_ptr<ToneOutput> sound_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  common::PixelScreen screen_;
+  KeyMapper keys_;
+  Cells cells_{};
+  CursorView cursor_{};
+  bool blinkingText_ = false;
+  bool drawnWhole_ = false;
+};
+
+}  // namespace
+
+bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+
+std::unique_ptr<WindowSession> openWindowSession(std::string& error) {
+  if (!displayNamed()) {
+    error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return nullptr;
+  }
+  auto session = std::make_unique<SdlWindowSession>();
+  if (!session->open(error)) return nullptr;
+  return session;
+}
+
+}  // namespace platform::window

@@ -1,0 +1,252 @@
+// The real binary in its window on a virtual X server: keys pressed through
+// XTEST, and the window's pixels compared with the renderer's output for the
+// cells the game shows at the same point on the test backend.
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/common/pixel_screen.h"
+#include "tests/e2e/game_fixture.h"
+#include "tests/e2e/x_server.h"
+
+namespace testing_support {
+namespace {
+
+using platform::common::kScreenHeight;
+using platform::common::kScreenWidth;
+
+// The cells and cursor the game shows when the key script runs out.
+struct Frame {
+  platform::Cells cells;
+  platform::CursorView cursor;
+};
+
+Frame frameWhenScriptRunsOut(const std::vector<std::vector<Key>>& batches) {
+  GameHarness harness;
+  for (const auto& keys : batches) harness.device.pressWhenIdle(keys);
+  EXPECT_EQ(harness.runProgram(), RunEnd::ScriptRanOut);
+  return {harness.device.lastFrame, harness.device.lastCursor};
+}
+
+// Whether the image shows the frame at a whole-number scale, pixel for
+// pixel, at one of its blink phases.
+::testing::AssertionResult shows(const WindowImage& image, const Frame& frame, int scale) {
+  if (image.width != kScreenWidth * scale || image.height != kScreenHeight * scale) {
+    return ::testing::AssertionFailure() << "window of " << image.width << "x" << image.height;
+  }
+  std::string mismatch;
+  for (bool text : {true, false}) {
+    for (bool cursor : {true, false}) {
+      platform::common::Pixels expected =
+          platform::common::renderScreen(frame.cells, frame.cursor, {text, cursor});
+      bool same = true;
+      for (int y = 0; y < image.height && same; ++y) {
+        for (int x = 0; x < image.width && same; ++x) {
+          std::uint32_t want =
+              expected[static_cast<std::size_t>(y / scale * kScreenWidth + x / scale)];
+          std::uint32_t got = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+          if (want != got) {
+            same = false;
+            char line[96];
+            std::snprintf(line, sizeof line, "pixel (%d, %d) is %06X, not %06X", x, y, got, want);
+            mismatch = line;
+          }
+        }
+      }
+      if (same) return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure() << mismatch;
+}
+
+class Window : public GameTest {
+ protected:
+  static constexpr int kScale = 2;  // 1440x800 is the largest that fits 1600x1000
+
+  Window() : x_(1600, 1000) {}
+
+  ~Window() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The game with no controlling terminal, with --window or without it.
+  void start(bool windowOption = true) {
+    std::vector<std::string> environment;
+    environment.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
+    environment.push_back("HOME=" + folder_.path());
+    environment.push_back("DISPLAY=" + x_.name());
+    environment.push_back("SDL_AUDIODRIVER=dummy");
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name))
+        environment.push_back(std::string(name) + "=" + value);
+    }
+    // What the system libraries keep till exit is suppressed by library. SDL
+    // unloads Mesa's driver before the leak check, so only a full stack, up
+    // to the GLX library that called it, can name those allocations.
+    environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + VORNAKESTER_WINDOW_LEAKS +
+                          ":print_suppressions=0:fast_unwind_on_malloc=0");
+    std::vector<char*> env;
+    for (std::string& entry : environment) env.push_back(entry.data());
+    env.push_back(nullptr);
+    std::vector<std::string> words = {VORNAKESTER_BINARY, "--data-dir", folder_.path()};
+    if (windowOption) words.push_back("--window");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::string out = folder_.path() + "/window.stdout";
+    std::string err = folder_.path() + "/window.stderr";
+    std::fflush(nullptr);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(e, 2);
+      setsid();  // no controlling terminal: the window is all there is
+      execve(argv[0], argv.data(), env.data());
+      _exit(127);
+    }
+    auto found = x_.waitForWindow("Vornakester", 10s);
+    ASSERT_TRUE(found) << "no window titled Vornakester";
+    window_ = *found;
+  }
+
+  // Waits until the window shows the frame.
+  ::testing::AssertionResult waitForFrame(const Frame& frame,
+                                          std::chrono::milliseconds timeout = 10s) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    do {
+      last = shows(x_.capture(window_), frame, kScale);
+      if (last) return last;
+      std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return last;
+  }
+
+  // The wait status once the program has ended.
+  std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout = 10s) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return ExitStatus{status};
+      }
+      std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return std::nullopt;
+  }
+
+  XServer x_;
+  pid_t pid_ = -1;
+  unsigned long window_ = 0;
+};
+
+const Frame& introFrame() {
+  static const Frame frame = frameWhenScriptRunsOut({});
+  return frame;
+}
+
+// Shift alone ends the intro's key wait and types nothing at the prompt.
+const Frame& welcomeFrame() {
+  static const Frame frame = frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}});
+  return frame;
+}
+
+TEST_F(Window, ShowsTheGamePixelForPixelAndEndsAtOnceWhenClosed) {
+  writeFile("VORNAKES.SAV", "\"saved\"\r\n");
+  start();
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  // 3 and Enter: the instructions.
+  x_.press(XK_3);
+  x_.press(XK_Return);
+  ASSERT_TRUE(
+      waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("3\r")})));
+  x_.closeWindow(window_);
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
+                                                   << readFile("window.stderr");
+  EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
+  EXPECT_EQ(readFile("window.stdout"), "");
+  EXPECT_EQ(readFile("window.stderr"), "");
+}
+
+TEST_F(Window, TheEndScreenEndsTheProgramAndAPromptCostsNoCpu) {
+  start();
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  // At the prompt the cursor blinks: a few wake-ups a second, nothing more.
+  double before = cpuSeconds(pid_);
+  auto started = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(2s);
+  std::chrono::duration<double> idle = std::chrono::steady_clock::now() - started;
+  double used = cpuSeconds(pid_) - before;
+  EXPECT_LT(used, 0.05 * idle.count()) << used << " s of CPU in " << idle.count() << " s";
+  x_.press(XK_4);
+  x_.press(XK_Return);
+  ASSERT_TRUE(
+      waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("4\r")})));
+  x_.press(XK_space);  // "Press any key to end"
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value()) << "still running after the end screen";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
+                                                   << readFile("window.stderr");
+}
+
+// As from a desktop launcher: no terminal, but a display.
+TEST_F(Window, WithNoTerminalButADisplayTheWindowOpensByItself) {
+  start(false);
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.closeWindow(window_);
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+}
+
+// The break stop shows in the window and waits for a key there.
+TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
+  start();
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  x_.press(XK_c, XK_Control_L);
+  Frame stopped = frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("\x03")});
+  ASSERT_NE(stopped.cells, welcomeFrame().cells);
+  ASSERT_TRUE(waitForFrame(stopped));
+  EXPECT_FALSE(waitForExit(300ms).has_value()) << "ended without waiting for a key";
+  x_.press(XK_space);
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value()) << "still running after the key";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
+                                                   << readFile("window.stderr");
+}
+
+TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {
+  auto run = runWithoutTerminal({VORNAKESTER_BINARY, "--window"}, folder_.path());
+  ASSERT_TRUE(run.exit.has_value()) << "still running without a display";
+  EXPECT_TRUE(run.exit->exited() && run.exit->code() == 1) << run.exit->describe();
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(run.standardError,
+            "vornakester: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+            "set)\n");
+}
+
+}  // namespace
+}  // namespace testing_support
