@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libsdl2-dev libvterm-dev faketime
   zlib1g-dev console-setup-linux xvfb libx11-dev libxtst-dev)
+packages+=(emscripten chromium); command -v npm >/dev/null || packages+=(npm)  # the browser build and its test
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -1,0 +1,206 @@
+// The page's side of the web front end, run before the game starts: the
+// canvas and its scale, the keys, Web Audio, the store in IndexedDB and the
+// line under the canvas. The game calls in through platform/web/web_session.cpp.
+var vornakesterPage = (function () {
+  const kWidth = 720;
+  const kHeight = 400;
+  const kSampleRate = 48000;  // the desktop square wave's rate
+  const kFolder = '/vornakester';
+  const kPictures = ['intro.b', 'die.b', 'kudos.b'];
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const status = document.getElementById('status');
+  const message = document.getElementById('message');
+  const restart = document.getElementById('restart');
+
+  let running = true;
+  let wake = null;  // ends the game's current wait
+  let storeDirty = false;
+
+  // The largest whole-number scale of device pixels that fits the window.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = window.innerHeight - status.offsetHeight - 20;
+    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / kWidth,
+                                                   room * ratio / kHeight)));
+    canvas.style.width = kWidth * scale / ratio + 'px';
+    canvas.style.height = kHeight * scale / ratio + 'px';
+  }
+  fit();
+  window.addEventListener('resize', fit);
+
+  function wakeUp() {
+    if (wake) wake();
+  }
+
+  // Browsers start sound only after a gesture: the first key or click makes
+  // the audio context; until then the game runs silent.
+  let audio = null;
+  let runStart = null;
+  const sources = new Set();
+  let restTimer = null;
+
+  function unlockAudio() {
+    if (audio) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (Context) audio = new Context();
+  }
+
+  // Stops the audio device a while after the last tone, so an idle page
+  // does no audio work.
+  function restAudio() {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (!sources.size && audio.state === 'running') audio.suspend();
+    }, 1000);
+  }
+
+  function startRun() {
+    if (!audio) return;
+    clearTimeout(restTimer);
+    if (audio.state === 'suspended') audio.resume();
+    runStart = audio.currentTime + 0.01;
+  }
+
+  function stopSound() {
+    for (const source of sources) source.stop();
+    sources.clear();
+    startRun();
+    if (audio) restAudio();
+  }
+
+  function playSamples(pointer, count, startSample) {
+    if (!audio || runStart === null) return;
+    clearTimeout(restTimer);
+    const buffer = audio.createBuffer(1, count, kSampleRate);
+    const channel = buffer.getChannelData(0);
+    const samples = HEAP16.subarray(pointer >> 1, (pointer >> 1) + count);
+    for (let i = 0; i < count; ++i) channel[i] = samples[i] / 32768;
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    source.onended = () => {
+      sources.delete(source);
+      if (!sources.size) restAudio();
+    };
+    sources.add(source);
+    source.start(runStart + startSample / kSampleRate);
+  }
+
+  function onKeyDown(event) {
+    unlockAudio();
+    if (!running || event.target === restart) return;
+    stringToUTF8(event.key, _vornakester_key_buffer(), 64);
+    const altGraph = event.getModifierState ? event.getModifierState('AltGraph') : false;
+    if (_vornakester_key_down(event.ctrlKey, event.altKey, altGraph, event.repeat)) {
+      event.preventDefault();
+    }
+    wakeUp();
+  }
+  window.addEventListener('keydown', onKeyDown);
+  document.addEventListener('pointerdown', (event) => {
+    unlockAudio();
+    if (event.target !== restart) {
+      event.preventDefault();
+      canvas.focus();
+    }
+  });
+  canvas.focus();
+
+  // The game's folder is kept in IndexedDB; the pictures come with the page.
+  function mountStore() {
+    FS.mkdir(kFolder);
+    FS.mount(IDBFS, {}, kFolder);
+    addRunDependency('vornakester-store');
+    FS.syncfs(true, (error) => {
+      if (error) console.warn('Vornakester: the saved game could not be read back:', error);
+      Promise.all(kPictures.map((name) => fetch(name)
+        .then((response) => {
+          if (!response.ok) throw new Error(name + ': ' + response.status);
+          return response.arrayBuffer();
+        })
+        .then((bytes) => FS.writeFile(kFolder + '/' + name, new Uint8Array(bytes)))))
+        .catch((problem) => console.warn('Vornakester: a picture is missing:', problem))
+        .then(() => {
+          FS.chdir(kFolder);
+          watchStore();
+          message.textContent = '';
+          removeRunDependency('vornakester-store');
+        });
+    });
+  }
+
+  // Any file the game writes, renames or removes marks the store as behind.
+  function watchStore() {
+    const close = FS.close;
+    FS.close = function (stream) {
+      if (stream.flags & 3) storeDirty = true;  // opened for writing
+      return close.apply(this, arguments);
+    };
+    for (const name of ['rename', 'unlink']) {
+      const original = FS[name];
+      FS[name] = function () {
+        storeDirty = true;
+        return original.apply(this, arguments);
+      };
+    }
+  }
+
+  Module['preRun'] = [mountStore];
+  Module['onAbort'] = () => {
+    running = false;
+    message.textContent = 'The game stopped on an internal fault.';
+  };
+
+  // The test hook: the screen as text, and the renderer's pixels of a cell.
+  window.vornakester = {
+    screenText: () => UTF8ToString(_vornakester_screen_text()),
+    referenceCell: (row, column) => {
+      const pixels = HEAPU32.subarray(_vornakester_reference_pixels() >> 2);
+      const cell = [];
+      for (let y = 0; y < 16; ++y) {
+        for (let x = 0; x < 9; ++x) cell.push(pixels[((row - 1) * 16 + y) * kWidth + (column - 1) * 9 + x]);
+      }
+      return cell;
+    },
+    ended: () => !running,
+  };
+
+  return {
+    drawRows(pointer, firstRow, rowCount) {
+      const bytes = new Uint8ClampedArray(HEAPU8.buffer, pointer, kWidth * kHeight * 4);
+      context.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rowCount);
+    },
+    waitForEvent(milliseconds) {
+      return new Promise((resolve) => {
+        const timer = milliseconds >= 0 ? setTimeout(done, milliseconds) : null;
+        function done() {
+          clearTimeout(timer);
+          wake = null;
+          resolve();
+        }
+        wake = done;
+      });
+    },
+    storeChanged: () => storeDirty,
+    storeSync() {
+      storeDirty = false;
+      return new Promise((resolve) => FS.syncfs(false, (error) => {
+        if (error) console.warn('Vornakester: the browser did not store the game:', error);
+        resolve(error ? 1 : 0);
+      }));
+    },
+    startRun,
+    playSamples,
+    stopSound,
+    gameEnded() {
+      running = false;
+      stopSound();
+      message.textContent = 'The game has ended.';
+      restart.hidden = false;
+      restart.onclick = () => location.reload();
+      fit();
+    },
+  };
+})();
