@@ -40,6 +40,7 @@ var vornakesterPage = (function () {
   let runStart = null;
   const sources = new Set();
   let restTimer = null;
+  let tonesPlayed = 0;
 
   function unlockAudio() {
     if (audio) return;
@@ -85,6 +86,7 @@ var vornakesterPage = (function () {
       if (!sources.size) restAudio();
     };
     sources.add(source);
+    ++tonesPlayed;
     source.start(runStart + startSample / kSampleRate);
   }
 
@@ -108,36 +110,87 @@ var vornakesterPage = (function () {
   });
   canvas.focus();
 
-  // The game's folder is kept in IndexedDB; the pictures come with the page.
-  function mountStore() {
-    FS.mkdir(kFolder);
-    FS.mount(IDBFS, {}, kFolder);
-    addRunDependency('vornakester-store');
-    FS.syncfs(true, (error) => {
-      if (error) console.warn('Vornakester: the saved game could not be read back:', error);
-      Promise.all(kPictures.map((name) => fetch(name)
-        .then((response) => {
-          if (!response.ok) throw new Error(name + ': ' + response.status);
-          return response.arrayBuffer();
-        })
-        .then((bytes) => FS.writeFile(kFolder + '/' + name, new Uint8Array(bytes)))))
-        .catch((problem) => console.warn('Vornakester: a picture is missing:', problem))
-        .then(() => {
-          FS.chdir(kFolder);
-          watchStore();
-          message.textContent = '';
-          removeRunDependency('vornakester-store');
-        });
+  // The game's folder lives in memory; its files are kept in IndexedDB, all
+  // of them in one record each, written in one transaction: a store either
+  // takes the whole folder or keeps the one before. The pictures come with
+  // the page and are not kept.
+  const kDatabase = 'vornakester';
+  const kFiles = 'files';
+
+  function openDatabase() {
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open(kDatabase, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(kFiles);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
     });
   }
 
-  // Any file the game writes, renames or removes marks the store as behind.
-  function watchStore() {
-    const close = FS.close;
-    FS.close = function (stream) {
-      if (stream.flags & 3) storeDirty = true;  // opened for writing
-      return close.apply(this, arguments);
-    };
+  function finished(transaction) {
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = resolve;
+      transaction.onerror = () => reject(transaction.error);
+      transaction.onabort = () => reject(transaction.error || new Error('aborted'));
+    });
+  }
+
+  async function loadFolder() {
+    const database = await openDatabase();
+    const transaction = database.transaction(kFiles, 'readonly');
+    const files = transaction.objectStore(kFiles);
+    const names = files.getAllKeys();
+    const records = files.getAll();
+    await finished(transaction);
+    names.result.forEach((name, i) => {
+      FS.writeFile(kFolder + '/' + name, records.result[i].contents);
+      FS.chmod(kFolder + '/' + name, records.result[i].mode);
+    });
+    database.close();
+  }
+
+  async function storeFolder() {
+    const database = await openDatabase();
+    try {
+      const transaction = database.transaction(kFiles, 'readwrite');
+      const files = transaction.objectStore(kFiles);
+      files.clear();
+      for (const name of FS.readdir(kFolder)) {
+        const path = kFolder + '/' + name;
+        if (kPictures.includes(name) || !FS.isFile(FS.stat(path).mode)) continue;
+        files.put({contents: FS.readFile(path), mode: FS.stat(path).mode & 0o7777}, name);
+      }
+      await finished(transaction);
+    } finally {
+      database.close();
+    }
+  }
+
+  function loadPicture(name) {
+    return fetch(name).then((response) => {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      return response.arrayBuffer();
+    }).then((bytes) => FS.writeFile(kFolder + '/' + name, new Uint8Array(bytes)));
+  }
+
+  function prepareFolder() {
+    FS.mkdir(kFolder);
+    addRunDependency('vornakester-folder');
+    const stored = loadFolder().catch((problem) =>
+      console.warn('Vornakester: no saved game could be read from the browser:', problem));
+    const pictures = Promise.all(kPictures.map(loadPicture)).catch((problem) =>
+      console.warn('Vornakester: a picture is missing:', problem));
+    Promise.all([stored, pictures]).then(() => {
+      FS.chdir(kFolder);
+      watchFolder();
+      message.textContent = '';
+      removeRunDependency('vornakester-folder');
+    });
+  }
+
+  // The game changes what it keeps only by a rename (a save replaces the
+  // old file) or a removal; the empty save file made at start-up is made
+  // again at the next start, so it need not be stored.
+  function watchFolder() {
     for (const name of ['rename', 'unlink']) {
       const original = FS[name];
       FS[name] = function () {
@@ -147,15 +200,24 @@ var vornakesterPage = (function () {
     }
   }
 
-  Module['preRun'] = [mountStore];
+  Module['preRun'] = [prepareFolder];
+  let started = false;
+  Module['onRuntimeInitialized'] = () => { started = true; };
   Module['onAbort'] = () => {
     running = false;
     message.textContent = 'The game stopped on an internal fault.';
   };
 
-  // The test hook: the screen as text, and the renderer's pixels of a cell.
+  // The test hook: the screen as text, the cursor, the renderer's pixels of
+  // a cell, the sound's state.
   window.vornakester = {
-    screenText: () => UTF8ToString(_vornakester_screen_text()),
+    screenText: () => (started ? UTF8ToString(_vornakester_screen_text()) : ''),
+    cursor: () => {
+      const packed = started ? _vornakester_cursor() : 0;
+      return {visible: packed >= 10000, row: Math.floor(packed / 100) % 100, column: packed % 100};
+    },
+    audioState: () => (audio ? audio.state : 'none'),
+    tonesPlayed: () => tonesPlayed,
     referenceCell: (row, column) => {
       const pixels = HEAPU32.subarray(_vornakester_reference_pixels() >> 2);
       const cell = [];
@@ -186,10 +248,10 @@ var vornakesterPage = (function () {
     storeChanged: () => storeDirty,
     storeSync() {
       storeDirty = false;
-      return new Promise((resolve) => FS.syncfs(false, (error) => {
-        if (error) console.warn('Vornakester: the browser did not store the game:', error);
-        resolve(error ? 1 : 0);
-      }));
+      return storeFolder().then(() => 0, (problem) => {
+        console.warn('Vornakester: the browser did not store the game:', problem);
+        return 1;
+      });
     },
     startRun,
     playSamples,

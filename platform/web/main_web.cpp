@@ -39,6 +39,13 @@ EMSCRIPTEN_KEEPALIVE const char* vornakester_screen_text() {
   return text.c_str();
 }
 
+// The cursor as visible * 10000 + row * 100 + column.
+EMSCRIPTEN_KEEPALIVE int vornakester_cursor() {
+  if (!session) return 0;
+  const platform::CursorView& cursor = session->cursor();
+  return (cursor.visible ? 10000 : 0) + cursor.row * 100 + cursor.column;
+}
+
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* vornakester_reference_pixels() {
   reference = session ? session->referencePixels() : platform::common::Pixels();
   return reference.data();

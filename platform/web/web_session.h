@@ -38,6 +38,7 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
 
   // The screen as text in UTF-8, one line a row, for the page's test hook.
   std::string screenText() const;
+  const CursorView& cursor() const { return cursor_; }
   // The screen as the renderer draws it now, 0xRRGGBB.
   common::Pixels referencePixels();
 
