@@ -1,16 +1,16 @@
 // The browser build in Debian's headless Chromium, driven by puppeteer-core:
 // a new game hacks the school and is saved, the page is reloaded and the game
-// restored; the canvas, the keys, the sound's unlock, the store's failure, the
-// idle page and the program's end are checked on the way.
+// restored; the canvas, the keys, the sound's unlock, the store's failure,
+// the page's wake-ups at a prompt and the program's end are checked on the
+// way. The idle figures are web/idle_benchmark.mjs's.
 //
 //   node browser_test.mjs SITE_FOLDER   (CHROMIUM=path overrides the browser)
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
-import {createServer} from 'node:http';
-import {tmpdir} from 'node:os';
-import {delimiter, extname, join} from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {existsSync} from 'node:fs';
+import {join} from 'node:path';
+
+import {cursor, openBrowser, passIntro, row, screen, waitFor, waitForPrompt, waitForRow}
+  from './harness.mjs';
 
 const site = process.argv[2];
 if (!site || !existsSync(join(site, 'index.html'))) {
@@ -18,38 +18,7 @@ if (!site || !existsSync(join(site, 'index.html'))) {
   process.exit(2);
 }
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (existsSync(join(folder, name))) return join(folder, name);
-    }
-  }
-  throw new Error('no chromium on PATH (set CHROMIUM)');
-}
-
-// A static server for the site on a free port.
-const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-const server = createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
-  const path = join(site, name);
-  if (name.includes('..') || !existsSync(path)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, {'Content-Type': kTypes[extname(name)] || 'application/octet-stream'});
-  response.end(readFileSync(path));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-const profile = mkdtempSync(join(tmpdir(), 'vornakester-chromium-'));
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
-  defaultViewport: {width: 1600, height: 1000}});
+const {browser, url, close} = await openBrowser(site);
 
 const problems = [];
 function watch(page) {
@@ -58,39 +27,6 @@ function watch(page) {
   });
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
-}
-
-const screen = async (page) => (await page.evaluate(() => window.vornakester.screenText())).split('\n');
-const cursor = (page) => page.evaluate(() => window.vornakester.cursor());
-
-async function waitFor(page, what, test, timeout = 15000) {
-  const until = Date.now() + timeout;
-  for (;;) {
-    const rows = await screen(page);
-    if (await test(rows)) return rows;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}\n${rows.join('\n')}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-// Rows are 1-based, as the game counts them.
-const row = (rows, n) => (rows[n - 1] ?? '').trimEnd();
-const waitForRow = (page, n, text) =>
-  waitFor(page, `"${text}" on row ${n}`, (rows) => row(rows, n).startsWith(text));
-
-async function waitForPrompt(page, n, prompt) {
-  return waitFor(page, `the prompt "${prompt}" on row ${n}`, async (rows) => {
-    const at = await cursor(page);
-    return row(rows, n).startsWith(prompt.trimEnd()) && at.visible && at.row === n;
-  });
-}
-
-// The intro's picture waits for a key: a modifier alone is one.
-async function passIntro(page, key) {
-  await waitFor(page, "the intro's picture",
-    (rows) => row(rows, 11).includes('Crack the code.') && row(rows, 23).includes('Press any key'));
-  await page.keyboard.press(key);
-  await waitForPrompt(page, 14, 'Choice (1-4):');
 }
 
 async function type(page, text) {
@@ -141,27 +77,6 @@ const storedFile = (page, name) => page.evaluate((file) => new Promise((resolve,
   };
 }), name);
 
-// CPU time of the browser and all its processes, in clock ticks.
-function browserTicks(rootPid) {
-  const processes = new Map();
-  for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
-    try {
-      // After the command's closing parenthesis: state, ppid, ..., utime (12th), stime.
-      const fields = readFileSync(`/proc/${name}/stat`, 'utf8').split(') ').pop().split(' ');
-      processes.set(Number(name), {parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12])});
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  let total = 0;
-  for (const [pid, {ticks}] of processes) {
-    let up = pid;
-    while (up && up !== rootPid) up = processes.get(up)?.parent;
-    if (up === rootPid) total += ticks;
-  }
-  return total;
-}
-
 const results = [];
 async function step(name, body) {
   try {
@@ -177,6 +92,14 @@ let failed = false;
 try {
   const page = await browser.newPage();
   watch(page);
+  await page.evaluateOnNewDocument(() => {
+    window.animationFrames = 0;
+    const request = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => {
+      ++window.animationFrames;
+      return request(callback);
+    };
+  });
   await page.goto(url);
 
   await step('the page shows the screen at a whole-number scale and takes the focus', async () => {
@@ -278,17 +201,16 @@ try {
     assert.ok(row(rows, 3).includes('Computer: 486 Laptop'));
   });
 
-  await step('the page is idle at a prompt: under 1 % of a core', async () => {
-    await new Promise((resolve) => setTimeout(resolve, 2000));  // the sound device rests
-    const pid = browser.process().pid;
-    const hertz = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
-    const seconds = 10;
-    const start = browserTicks(pid);
-    const startedAt = Date.now();
-    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-    const used = (browserTicks(pid) - start) / hertz / ((Date.now() - startedAt) / 1000);
-    console.log(`idle at the menu prompt: ${(used * 100).toFixed(2)} % of a core (all browser processes)`);
-    assert.ok(used < 0.01, `the page used ${(used * 100).toFixed(2)} % of a core`);
+  await step('at a prompt the page wakes only for the blinking cursor', async () => {
+    // The cursor changes every 8 frames of 70 Hz: 17.5 times in 2 s. Late
+    // timers on a busy machine make fewer wake-ups, never more.
+    const before = await page.evaluate(() => window.vornakester.activity());
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const after = await page.evaluate(() => window.vornakester.activity());
+    assert.ok(after.waits - before.waits <= 19, `${after.waits - before.waits} wake-ups in 2 s`);
+    assert.ok(after.draws - before.draws <= 19, `${after.draws - before.draws} draws in 2 s`);
+    assert.ok(after.draws - before.draws >= 4, 'the cursor does not blink');
+    assert.equal(await page.evaluate(() => window.animationFrames), 0);
   });
 
   await step('at the end the last screen stays, with a line and a button to start again', async () => {
@@ -308,7 +230,7 @@ try {
       lines.some((line) => line.includes('Vornakester!')));
   });
 
-  await step('a store that refuses the save gives the device fault, and keeps the old save', async () => {
+  await step('a store that refuses the save gives the device I/O error, and keeps the old save', async () => {
     const context = await browser.createBrowserContext();
     const broken = await context.newPage();
     watch(broken);
@@ -325,10 +247,16 @@ try {
     await waitForPrompt(broken, 18, 'Choice (1-7):');
     await broken.evaluate(() => { window.refuseStore = true; });
     await type(broken, '6\r');
-    const rows = await waitFor(broken, 'the device fault report', (lines) =>
-      lines.some((line) => line.startsWith('Device fault in module VORNAKES at address ')));
+    const rows = await waitFor(broken, 'the device I/O error report', (lines) =>
+      lines.some((line) => line.startsWith('Device I/O error in module VORNAKES at address ')));
     assert.ok(!rows.some((line) => line.startsWith('Your game has been saved!')));
     assert.equal(await storedFile(broken, 'VORNAKES.SAV'), null);
+    // The game's folder in memory (emscripten's FS is a global of the page)
+    // keeps the old, empty save and no temporary file.
+    const folder = await broken.evaluate(() => FS.readdir('/vornakester')
+      .filter((name) => !['.', '..', 'intro.b', 'die.b', 'kudos.b'].includes(name))
+      .map((name) => [name, FS.readFile('/vornakester/' + name).length]));
+    assert.deepEqual(folder, [['VORNAKES.SAV', 0]]);
     await waitFor(broken, 'the final prompt', (lines) =>
       lines.some((line) => line.startsWith('Hit any key to return to system')));
     await context.close();
@@ -340,9 +268,7 @@ try {
 } catch {
   failed = true;
 } finally {
-  await browser.close();
-  server.close();
-  rmSync(profile, {recursive: true, force: true});
+  await close();
 }
 console.log(results.join('\n'));
 process.exit(failed ? 1 : 0);

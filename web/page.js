@@ -15,8 +15,9 @@ var vornakesterPage = (function () {
   const restart = document.getElementById('restart');
 
   let running = true;
+  let waits = 0;  // the game's sleeps, and its canvas updates, so far
+  let draws = 0;
   let wake = null;  // ends the game's current wait
-  let storeDirty = false;
 
   // The largest whole-number scale of device pixels that fits the window.
   function fit() {
@@ -45,7 +46,9 @@ var vornakesterPage = (function () {
   function unlockAudio() {
     if (audio) return;
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (Context) audio = new Context();
+    if (!Context) return;
+    audio = new Context();
+    restAudio();
   }
 
   // Stops the audio device a while after the last tone, so an idle page
@@ -148,7 +151,8 @@ var vornakesterPage = (function () {
     database.close();
   }
 
-  async function storeFolder() {
+  // Stores the folder as it is once from is renamed to to (both in it).
+  async function storeFolder(from, to) {
     const database = await openDatabase();
     try {
       const transaction = database.transaction(kFiles, 'readwrite');
@@ -156,8 +160,9 @@ var vornakesterPage = (function () {
       files.clear();
       for (const name of FS.readdir(kFolder)) {
         const path = kFolder + '/' + name;
-        if (kPictures.includes(name) || !FS.isFile(FS.stat(path).mode)) continue;
-        files.put({contents: FS.readFile(path), mode: FS.stat(path).mode & 0o7777}, name);
+        if (path === to || kPictures.includes(name) || !FS.isFile(FS.stat(path).mode)) continue;
+        const stored = path === from ? to.slice(kFolder.length + 1) : name;
+        files.put({contents: FS.readFile(path), mode: FS.stat(path).mode & 0o7777}, stored);
       }
       await finished(transaction);
     } finally {
@@ -187,17 +192,34 @@ var vornakesterPage = (function () {
     });
   }
 
-  // The game changes what it keeps only by a rename (a save replaces the
-  // old file) or a removal; the empty save file made at start-up is made
-  // again at the next start, so it need not be stored.
+  // The game changes what it keeps only by a rename: a save writes a new
+  // file beside the old and renames it over the old one. The rename waits
+  // (through Asyncify) until the browser has stored the folder as it will be
+  // after it, and fails with an I/O error, renaming nothing, where the
+  // store refused it: then the store and the folder both keep the old save.
+  // The empty save file made at start-up is made again at the next start, so
+  // it need not be stored.
+  const kIoError = 29;  // EIO, as emscripten's file system numbers it
+
+  function inFolder(path) {
+    return path.startsWith(kFolder + '/') && !path.slice(kFolder.length + 1).includes('/');
+  }
+
   function watchFolder() {
-    for (const name of ['rename', 'unlink']) {
-      const original = FS[name];
-      FS[name] = function () {
-        storeDirty = true;
-        return original.apply(this, arguments);
-      };
-    }
+    const rename = FS.rename;
+    FS.rename = function (from, to) {
+      const absolute = (path) => (path.startsWith('/') ? path : FS.cwd() + '/' + path);
+      if (!inFolder(absolute(from)) || !inFolder(absolute(to))) return rename.call(this, from, to);
+      const refused = Asyncify.handleSleep((wakeUp) => storeFolder(absolute(from), absolute(to)).then(
+        () => wakeUp(0),
+        (problem) => {
+          console.warn('Vornakester: the browser did not store the game:', problem);
+          wakeUp(1);
+        }));
+      if (Asyncify.state === Asyncify.State.Unwinding) return;  // called again once stored
+      if (refused) throw new FS.ErrnoError(kIoError);
+      return rename.call(this, from, to);
+    };
   }
 
   Module['preRun'] = [prepareFolder];
@@ -217,6 +239,7 @@ var vornakesterPage = (function () {
       return {visible: packed >= 10000, row: Math.floor(packed / 100) % 100, column: packed % 100};
     },
     audioState: () => (audio ? audio.state : 'none'),
+    activity: () => ({waits, draws}),
     tonesPlayed: () => tonesPlayed,
     referenceCell: (row, column) => {
       const pixels = HEAPU32.subarray(_vornakester_reference_pixels() >> 2);
@@ -231,10 +254,12 @@ var vornakesterPage = (function () {
 
   return {
     drawRows(pointer, firstRow, rowCount) {
+      ++draws;
       const bytes = new Uint8ClampedArray(HEAPU8.buffer, pointer, kWidth * kHeight * 4);
       context.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rowCount);
     },
     waitForEvent(milliseconds) {
+      ++waits;
       return new Promise((resolve) => {
         const timer = milliseconds >= 0 ? setTimeout(done, milliseconds) : null;
         function done() {
@@ -243,14 +268,6 @@ var vornakesterPage = (function () {
           resolve();
         }
         wake = done;
-      });
-    },
-    storeChanged: () => storeDirty,
-    storeSync() {
-      storeDirty = false;
-      return storeFolder().then(() => 0, (problem) => {
-        console.warn('Vornakester: the browser did not store the game:', problem);
-        return 1;
       });
     },
     startRun,

@@ -5,7 +5,6 @@
 
 #include "app/run_game.h"
 #include "console/console.h"
-#include "console/run_time_error.h"
 #include "platform/web/web_session.h"
 
 EM_JS(void, jsGameEnded, (), { vornakesterPage.gameEnded(); });
@@ -53,8 +52,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* vornakester_reference_pixels() {
 }
 
 int main() {
-  // The store refusing the files is the device failing under the save.
-  static platform::web::WebSession web([] { throw console::RunTimeError(25); });
+  static platform::web::WebSession web;
   session = &web;
   platform::Platform machine = session->platform();
   console::Console console(machine);

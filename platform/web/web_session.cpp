@@ -15,8 +15,6 @@ EM_JS(void, jsDrawRows, (const std::uint32_t* rgba, int firstRow, int rowCount),
       { vornakesterPage.drawRows(rgba, firstRow, rowCount); });
 EM_ASYNC_JS(void, jsWaitForEvent, (double milliseconds),
             { await vornakesterPage.waitForEvent(milliseconds); });
-EM_JS(int, jsStoreChanged, (), { return vornakesterPage.storeChanged() ? 1 : 0; });
-EM_ASYNC_JS(int, jsStoreSync, (), { return await vornakesterPage.storeSync(); });
 EM_JS(void, jsStartRun, (), { vornakesterPage.startRun(); });
 EM_JS(void, jsPlaySamples, (const std::int16_t* samples, int count, double startSample),
       { vornakesterPage.playSamples(samples, count, startSample); });
@@ -39,12 +37,11 @@ std::uint32_t canvasPixel(std::uint32_t rgb) {
 
 }  // namespace
 
-WebSession::WebSession(std::function<void()> storeFailed)
-    : storeFailed_(std::move(storeFailed)),
-      canvas_(static_cast<std::size_t>(kScreenWidth * kScreenHeight), 0) {}
+WebSession::WebSession()
+    : shown_(static_cast<std::size_t>(kScreenWidth * kScreenHeight), 0xFFFFFFFF),
+      canvas_(shown_.size(), 0) {}
 
 void WebSession::present(const Cells& cells, const CursorView& cursor) {
-  storeChangedFiles();
   cells_ = cells;
   cursor_ = cursor;
   blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });
@@ -60,7 +57,6 @@ void WebSession::bell() {
 void WebSession::reportLine(std::string_view) {}
 
 std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
-  storeChangedFiles();
   for (;;) {
     draw();
     Nanos now = clock_.now();
@@ -71,7 +67,10 @@ std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
       Nanos blink = common::nextBlinkChange(now, cursor_.visible);
       wake = wake ? std::min(*wake, blink) : blink;
     }
-    jsWaitForEvent(wake ? static_cast<double>(std::max<Nanos>(0, *wake - now)) / 1e6 : -1.0);
+    // Whole milliseconds, rounded up: a timer a little early would wake the
+    // game just before the change it waits for.
+    jsWaitForEvent(wake ? static_cast<double>((std::max<Nanos>(0, *wake - now) + 999'999) / 1'000'000)
+                        : -1.0);
   }
 }
 
@@ -120,33 +119,27 @@ common::Pixels WebSession::referencePixels() {
   return common::renderScreen(cells_, cursor_, common::blinkPhaseAt(clock_.now()));
 }
 
-// Puts the rows that look different now on the canvas, and only those.
+// Puts the text rows that look different now on the canvas, and only
+// those: a blinking cursor redraws its own row.
 void WebSession::draw() {
   if (!screen_.update(cells_, cursor_, common::blinkPhaseAt(clock_.now()))) return;
   const common::Pixels& pixels = screen_.pixels();
-  int firstRow = kScreenHeight;
+  constexpr auto kBand = static_cast<std::size_t>(kScreenWidth * common::kCellHeight);
+  int firstRow = kRows;
   int lastRow = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    bool changed = false;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      auto i = static_cast<std::size_t>(y * kScreenWidth + x);
-      std::uint32_t pixel = canvasPixel(pixels[i]);
-      changed |= canvas_[i] != pixel;
-      canvas_[i] = pixel;
-    }
-    if (changed) {
-      firstRow = std::min(firstRow, y);
-      lastRow = y;
-    }
+  for (int row = 0; row < kRows; ++row) {
+    auto begin = pixels.begin() + static_cast<std::ptrdiff_t>(row * kBand);
+    auto shown = shown_.begin() + static_cast<std::ptrdiff_t>(row * kBand);
+    if (std::equal(begin, begin + kBand, shown)) continue;
+    std::copy(begin, begin + kBand, shown);
+    std::transform(begin, begin + kBand, canvas_.begin() + (shown - shown_.begin()), canvasPixel);
+    firstRow = std::min(firstRow, row);
+    lastRow = row;
   }
-  if (lastRow >= firstRow) jsDrawRows(canvas_.data(), firstRow, lastRow - firstRow + 1);
-}
-
-// A save is complete once the browser's store holds it: the files the game
-// changed go there in one transaction, all or nothing, before the game goes
-// on.
-void WebSession::storeChangedFiles() {
-  if (jsStoreChanged() && jsStoreSync() != 0) storeFailed_();
+  if (lastRow >= firstRow) {
+    jsDrawRows(canvas_.data(), firstRow * common::kCellHeight,
+               (lastRow - firstRow + 1) * common::kCellHeight);
+  }
 }
 
 }  // namespace platform::web

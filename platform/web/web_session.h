@@ -1,10 +1,10 @@
 // The web front end: the PC's colour text display on the page's canvas, keys
-// from its keyboard events, the browser's clocks and Web Audio. Every wait
-// sleeps in the browser's event loop through Asyncify. Built only with
+// from its keyboard events, the browser's clocks and Web Audio; the game's
+// files are kept by the page (web/page.js). Every wait sleeps in the
+// browser's event loop through Asyncify. Built only with
 // emscripten (web/CMakeLists.txt).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +17,7 @@ namespace platform::web {
 
 class WebSession final : public Display, public Keyboard, public ToneOutput {
  public:
-  // storeFailed is called when the browser's store did not take the files
-  // the game changed; it raises the game's error for that.
-  explicit WebSession(std::function<void()> storeFailed);
+  WebSession();
 
   Platform platform() { return {*this, *this, clock_, *this, true}; }
 
@@ -44,12 +42,11 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
 
  private:
   void draw();
-  void storeChangedFiles();
 
-  std::function<void()> storeFailed_;
   terminal::SystemClock clock_;
   common::PixelScreen screen_;
-  std::vector<std::uint32_t> canvas_;  // RGBA bytes as the canvas takes them
+  common::Pixels shown_;               // the pixels on the canvas, 0xRRGGBB
+  std::vector<std::uint32_t> canvas_;  // the same as RGBA bytes, as the canvas takes them
   Cells cells_{};
   CursorView cursor_{};
   bool blinkingText_ = false;
