@@ -245,18 +245,24 @@ try {
     await passIntro(broken, 'Control');
     await type(broken, '1\r');
     await waitForPrompt(broken, 18, 'Choice (1-7):');
+    await type(broken, '6\r');
+    await waitForRow(broken, 7, 'Your game has been saved!');
+    const saved = '"486 Laptop",250,"None","9.6 Baud",1\r\n';
+    assert.equal(await storedFile(broken, 'VORNAKES.SAV'), saved);
+    await broken.keyboard.press('Space');
+    await waitForPrompt(broken, 18, 'Choice (1-7):');
     await broken.evaluate(() => { window.refuseStore = true; });
     await type(broken, '6\r');
     const rows = await waitFor(broken, 'the device I/O error report', (lines) =>
       lines.some((line) => line.startsWith('Device I/O error in module VORNAKES at address ')));
     assert.ok(!rows.some((line) => line.startsWith('Your game has been saved!')));
-    assert.equal(await storedFile(broken, 'VORNAKES.SAV'), null);
+    assert.equal(await storedFile(broken, 'VORNAKES.SAV'), saved);
     // The game's folder in memory (emscripten's FS is a global of the page)
-    // keeps the old, empty save and no temporary file.
+    // keeps the old save and no temporary file.
     const folder = await broken.evaluate(() => FS.readdir('/vornakester')
       .filter((name) => !['.', '..', 'intro.b', 'die.b', 'kudos.b'].includes(name))
       .map((name) => [name, FS.readFile('/vornakester/' + name).length]));
-    assert.deepEqual(folder, [['VORNAKES.SAV', 0]]);
+    assert.deepEqual(folder, [['VORNAKES.SAV', saved.length]]);
     await waitFor(broken, 'the final prompt', (lines) =>
       lines.some((line) => line.startsWith('Hit any key to return to system')));
     await context.close();

@@ -67,11 +67,13 @@ var vornakesterPage = (function () {
     runStart = audio.currentTime + 0.01;
   }
 
+  // Silence, and a new run from now.
   function stopSound() {
     for (const source of sources) source.stop();
     sources.clear();
-    startRun();
-    if (audio) restAudio();
+    if (!audio) return;
+    runStart = audio.currentTime + 0.01;
+    restAudio();
   }
 
   function playSamples(pointer, count, startSample) {
@@ -156,15 +158,22 @@ var vornakesterPage = (function () {
     const database = await openDatabase();
     try {
       const transaction = database.transaction(kFiles, 'readwrite');
-      const files = transaction.objectStore(kFiles);
-      files.clear();
-      for (const name of FS.readdir(kFolder)) {
-        const path = kFolder + '/' + name;
-        if (path === to || kPictures.includes(name) || !FS.isFile(FS.stat(path).mode)) continue;
-        const stored = path === from ? to.slice(kFolder.length + 1) : name;
-        files.put({contents: FS.readFile(path), mode: FS.stat(path).mode & 0o7777}, stored);
+      const done = finished(transaction);
+      try {
+        const files = transaction.objectStore(kFiles);
+        files.clear();
+        for (const name of FS.readdir(kFolder)) {
+          const path = kFolder + '/' + name;
+          if (path === to || kPictures.includes(name) || !FS.isFile(FS.stat(path).mode)) continue;
+          const stored = path === from ? to.slice(kFolder.length + 1) : name;
+          files.put({contents: FS.readFile(path), mode: FS.stat(path).mode & 0o7777}, stored);
+        }
+      } catch (problem) {
+        transaction.abort();  // nothing of it is kept, the clear included
+        done.catch(() => {});
+        throw problem;
       }
-      await finished(transaction);
+      await done;
     } finally {
       database.close();
     }
