@@ -230,6 +230,23 @@ try {
       lines.some((line) => line.includes('Vornakester!')));
   });
 
+  await step('Ctrl+C is the break key: the game stops and the page says it has ended', async () => {
+    await passIntro(page, 'ArrowLeft');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    await waitFor(page, 'the break stop', (rows) =>
+      rows.some((line) => line.startsWith('Choice (1-4):  *Break*')) &&
+      rows.some((line) => line.startsWith('Hit any key to return to system')));
+    assert.equal(await page.evaluate(() => window.vornakester.ended()), false);
+    // The final prompt drops the keys of its first quarter second.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.vornakester.ended());
+    assert.equal(await page.evaluate(() => document.getElementById('message').textContent),
+      'The game has ended.');
+  });
+
   await step('a store that refuses the save gives the device I/O error, and keeps the old save', async () => {
     const context = await browser.createBrowserContext();
     const broken = await context.newPage();
