@@ -1,17 +1,22 @@
-// Wires the real terminal or window, clock and sound device to the game.
+// Reads the command line, enters the data folder, then wires the real
+// terminal or window, clock and sound device to the game.
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run_game.h"
 #include "console/console.h"
+#include "console/files.h"
+#include "launch/launch.h"
 #include "platform/terminal/session.h"
 #include "platform/window/window_session.h"
 
 namespace {
 
-int play(platform::Platform machine) {
+int play(platform::Platform machine, const launch::Launch& start) {
   console::Console console(machine);
+  console::setPictureFolder(start.pictureFolder);
   return app::runGame(console);
 }
 
@@ -21,11 +26,12 @@ int fail(const std::string& error) {
 }
 
 // Closing the window ends the program at once, as a normal end.
-int playInWindow(std::string& error) {
+int playInWindow(const launch::Launch& start) {
+  std::string error;
   auto session = platform::window::openWindowSession(error);
   if (!session) return fail(error);
   try {
-    return play(session->platform());
+    return play(session->platform(), start);
   } catch (const platform::window::WindowClosed&) {
     return 0;
   }
@@ -34,17 +40,15 @@ int playInWindow(std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  launch::Launch start = launch::prepareToPlay(args);
+  if (start.exitStatus) return *start.exitStatus;
+  if (start.window) return playInWindow(start);
+
   std::string error;
-  // --window: the window front end.
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--window") return playInWindow(error);
-  }
   auto session = platform::terminal::openSession(error);
-  if (session) return play(session->platform());
+  if (session) return play(session->platform(), start);
   // No terminal (a desktop launcher, say) but a display: the window.
-  if (platform::window::displayNamed()) {
-    std::string windowError;
-    return playInWindow(windowError);
-  }
+  if (platform::window::displayNamed()) return playInWindow(start);
   return fail(error);
 }

@@ -1,8 +1,9 @@
 #include "app/run_game.h"
 
+#include <iterator>
+
 #include "console/console.h"
 #include "console/random_source.h"
-#include "console/shutdown.h"
 #include "game/frame.h"
 #include "game/intro.h"
 #include "game/save_file.h"
@@ -13,16 +14,29 @@ namespace app {
 
 using game::Screen;
 
-// The seed comes first, before anything else can take time, so a run's codes
-// follow from the moment it was started alone.
+// The seed comes first, from the moment the program started, so a run's codes
+// follow from that moment alone.
 void startUp(game::Game& game) {
-  console::Console& console = game.console;
-  console.random.seedFromClock(console::clockSeconds(console.platform.clock));
+  game.random.seedFromClock(console::clockSeconds(game.keyWait.timeOfDayAtStart()));
   game.state.cardGenerator = 1;
   game::ensureSaveFileExists();
-  game::runIntro(console);
-  game::drawTitleFrame(console.screen);
+  game::runIntro(game);
+  game::drawTitleFrame(game.screen);
 }
+
+namespace {
+
+// The sites, in the order of their lines on the dial-up menu. A new site is
+// written in sites/ and gets its line here.
+constexpr game::Site kSites[] = {
+    {"Eleeto Grammar School", sites::grammarSchool},
+    {"Warlock's Underground BBS", sites::undergroundBbs},
+    {"Bank", sites::bank},
+    {"FBI Headquarters", sites::fbiHeadquarters},
+    {"Joe's Computer Store", sites::computerStore},
+};
+
+}  // namespace
 
 Screen runScreen(game::Game& game, Screen screen) {
   switch (screen) {
@@ -33,32 +47,24 @@ Screen runScreen(game::Game& game, Screen screen) {
     case Screen::End:
       return game::endScreen(game);
     case Screen::DialUpMenu:
-      return game::dialUpMenu(game);
+      return game::dialUpMenu(game, kSites);
     case Screen::Save:
       return game::saveScreen(game);
     case Screen::Restore:
       return game::restoreScreen(game);
-    case Screen::GrammarSchool:
-      return sites::grammarSchool(game);
-    case Screen::UndergroundBbs:
-      return sites::undergroundBbs(game);
-    case Screen::Bank:
-      return sites::bank(game);
-    case Screen::FbiHeadquarters:
-      return sites::fbiHeadquarters(game);
-    case Screen::ComputerStore:
-      return sites::computerStore(game);
-    case Screen::ProgramEnd:
+    default:
       break;
   }
+  const int line = game::lineOfSite(screen);
+  if (line >= 1 && line <= static_cast<int>(std::size(kSites))) return kSites[line - 1].visit(game);
   return Screen::ProgramEnd;
 }
 
 // The program works in its current folder: the save file and the pictures are
 // opened there by their bare names.
 int runGame(console::Console& console) {
-  return console::runToEnd(console, [&console] {
-    game::Game game{console, {}};
+  return console.shutdown.runToEnd([&console] {
+    game::Game game{console};
     startUp(game);
     for (Screen screen = Screen::Welcome; screen != Screen::ProgramEnd;) {
       screen = runScreen(game, screen);

@@ -4,7 +4,7 @@
 #include "game/game.h"
 
 namespace console {
-class Console;
+struct Console;
 }
 
 namespace app {

@@ -1,45 +1,40 @@
-// The console services as one object: the text screen, the type-ahead queue,
-// the music player and the random source, over the platform seam.
+// The console services, built over the platform seam and wired to each other
+// once: each screen receives only the ones it uses, by reference, and none of
+// them hands the platform on.
 #pragma once
 
-#include <cstddef>
-#include <deque>
-#include <optional>
-#include <vector>
-
+#include "console/bell.h"
+#include "console/key_queue.h"
+#include "console/key_wait.h"
+#include "console/line_input.h"
 #include "console/music_player.h"
 #include "console/random_source.h"
+#include "console/shutdown.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
 
 namespace console {
 
-class Console {
- public:
-  explicit Console(platform::Platform& platform);
+struct Console {
+  explicit Console(platform::Platform& platform)
+      : screen(platform.startCursor),
+        keyWait(platform.keyboard, platform.clock, platform.display, screen, keys,
+                platform.startTime),
+        music(keyWait, platform.tone),
+        bell(music, keyWait, platform.display),
+        input(screen, keys, keyWait, bell),
+        shutdown(screen, keys, keyWait, music, platform.display, platform.interactive) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  platform::Platform& platform;
   TextScreen screen;
-  // Keys typed and not yet read; they stay queued across screens.
-  std::deque<platform::Key> typeAhead;
+  KeyQueue keys;
+  KeyWait keyWait;
   MusicPlayer music;
   RandomSource random;
-
-  // The one way the game waits: present the screen, then sleep until the
-  // deadline or until keys arrive. Arriving keys join the type-ahead queue
-  // (a modifier pressed alone does not); returns how many were pressed.
-  std::size_t wait(std::optional<platform::Nanos> deadline);
-  // Moves keys the platform already holds into the queue, without sleeping.
-  std::size_t collectPendingKeys();
-  void present();
-  // The console bell: waits until the music has finished, then rings.
-  void bell();
-  platform::Nanos now() { return platform.clock.now(); }
-
- private:
-  std::size_t queue(const std::vector<platform::Key>& keys);
+  Bell bell;
+  LineInput input;
+  Shutdown shutdown;
 };
 
 }  // namespace console

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "console/console.h"
 #include "console/number_parse.h"
 #include "console/run_time_error.h"
 #include "console/text_parse.h"
@@ -29,8 +28,12 @@ bool isWordCharacter(std::uint8_t ch) {
 // is typed over, and is not part of the entry.
 class LineEditor {
  public:
-  explicit LineEditor(Console& console)
-      : console_(console), screen_(console.screen), origin_{screen_.row(), screen_.column()} {}
+  LineEditor(TextScreen& screen, KeyQueue& keys, KeyWait& keyWait, Bell& bell)
+      : screen_(screen),
+        keys_(keys),
+        keyWait_(keyWait),
+        bell_(bell),
+        origin_{screen_.row(), screen_.column()} {}
 
   // Edits until Enter and leaves the cursor on the row it was on then.
   std::string run() {
@@ -51,14 +54,12 @@ class LineEditor {
 
   // The cursor is drawn only while the editor waits for a key.
   Key nextKey() {
-    while (console_.typeAhead.empty()) {
+    while (keys_.empty()) {
       screen_.setCursorShown(true, insert_);
-      console_.wait(std::nullopt);
+      keyWait_.wait(std::nullopt);
       screen_.setCursorShown(false, false);
     }
-    Key key = console_.typeAhead.front();
-    console_.typeAhead.pop_front();
-    return key;
+    return *keys_.pop();
   }
 
   void handle(Key key) {
@@ -124,10 +125,10 @@ class LineEditor {
         break;
       case KeyKind::Up:
       case KeyKind::Down:
-        screen_.beep();
+        bell_.beep();
         break;
       case KeyKind::Break:
-        console_.typeAhead.clear();
+        keys_.clear();
         placeCursor(endCursor());
         throw BreakStop();
       case KeyKind::Enter:
@@ -144,7 +145,7 @@ class LineEditor {
       entry_[index_] = static_cast<char>(ch);
       draw(index_);
     } else if (entry_.size() >= kMaxEntry) {
-      screen_.beep();
+      bell_.beep();
       return false;
     } else {
       entry_.insert(index_, 1, static_cast<char>(ch));
@@ -235,8 +236,10 @@ class LineEditor {
     return k;
   }
 
-  Console& console_;
   TextScreen& screen_;
+  KeyQueue& keys_;
+  KeyWait& keyWait_;
+  Bell& bell_;
   std::string entry_;
   std::vector<Position> cells_;  // where each character of the entry is drawn
   Position origin_;              // the cursor before the first character
@@ -255,32 +258,25 @@ void showRefusal(TextScreen& screen, Refusal refusal) {
 }  // namespace
 
 // The prompt is printed character by character: no item rule, nothing added.
-std::string readLine(Console& console, std::string_view prompt) {
-  for (char c : prompt) console.screen.putChar(static_cast<std::uint8_t>(c));
-  std::string line = LineEditor(console).run();
-  console.screen.lineEnd();
+std::string LineInput::readLine(std::string_view prompt) {
+  for (char c : prompt) screen_.putChar(static_cast<std::uint8_t>(c));
+  std::string line = LineEditor(screen_, keys_, keyWait_, bell_).run();
+  screen_.lineEnd();
   return line;
 }
 
-std::int16_t readInteger(Console& console, std::string_view prompt) {
+std::int16_t LineInput::readInteger(std::string_view prompt) {
   for (;;) {
-    IntegerEntry entry = parseInteger(readLine(console, prompt));
+    IntegerEntry entry = parseInteger(readLine(prompt));
     if (entry.value) return *entry.value;
-    showRefusal(console.screen, entry.refusal);
+    showRefusal(screen_, entry.refusal);
   }
 }
 
-std::string readText(Console& console, std::string_view prompt) {
+std::string LineInput::readText(std::string_view prompt) {
   for (;;) {
-    if (auto text = parseText(readLine(console, prompt))) return *text;
-    showRefusal(console.screen, Refusal::RedoFromStart);
-  }
-}
-
-void waitForKey(Console& console) {
-  console.screen.setCursorShown(false, false);
-  console.collectPendingKeys();
-  while (console.wait(std::nullopt) == 0) {
+    if (auto text = parseText(readLine(prompt))) return *text;
+    showRefusal(screen_, Refusal::RedoFromStart);
   }
 }
 

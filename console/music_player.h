@@ -6,17 +6,16 @@
 
 #include <string_view>
 
+#include "console/key_wait.h"
 #include "console/music_parse.h"
 #include "console/note_queue.h"
 #include "platform/platform.h"
 
 namespace console {
 
-class Console;
-
 class MusicPlayer {
  public:
-  explicit MusicPlayer(Console& console);
+  MusicPlayer(KeyWait& keyWait, platform::ToneOutput& tone) : keyWait_(keyWait), tone_(tone) {}
   // Parses and queues the whole string, starts playback, and in foreground
   // mode waits until the music has (nearly) played. Faults raise error 5.
   void playMusic(std::string_view music);
@@ -31,11 +30,9 @@ class MusicPlayer {
  private:
   void queue(const QueueEntry& entry);
   void startPlaying();
-  // Sleeps until the deadline; the break key stops the program meanwhile.
-  void sleepUntil(platform::Nanos deadline);
-  void stopOnBreak();
 
-  Console& console_;
+  KeyWait& keyWait_;
+  platform::ToneOutput& tone_;
   MusicSettings settings_;
   NoteQueue queue_;
 };

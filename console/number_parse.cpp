@@ -1,6 +1,8 @@
 #include "console/number_parse.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace console {
@@ -82,68 +84,92 @@ std::int64_t roundedMagnitude(std::string_view digits, std::int64_t exponent) {
   return whole;
 }
 
-// A decimal number: sign, digits, point and fraction digits, exponent (E or
-// D), with blanks ignored between any of its characters; then an optional
-// type mark directly after its last character, then blanks only.
-IntegerEntry parseDecimal(std::string_view text) {
+// The parts of the decimal number at the start of text: sign, digits, point
+// and fraction digits, exponent (E or D), with blanks ignored between any of
+// its characters.
+struct DecimalScan {
+  bool negative = false;
+  std::string digits;         // the integer and fraction digits together
+  std::int64_t exponent = 0;  // the power of ten of the last digit
+  bool fraction = false;
+  bool hasExponent = false;
+  bool exponentWithoutDigits = false;  // an E or D that no digit follows
+  std::size_t end = 0;                 // just past the number's last character
+};
+
+DecimalScan scanDecimal(std::string_view text) {
+  DecimalScan scan;
   std::size_t i = 0;
-  std::size_t end = 0;  // just past the number's last character
   // The next character after blanks; '\0' at the end (which only the end
-  // check below tells apart from a typed NUL).
+  // check of parseDecimal tells apart from a typed NUL).
   auto peek = [&]() -> char {
     while (i < text.size() && isBlank(text[i])) ++i;
     return i < text.size() ? text[i] : '\0';
   };
   auto take = [&] {
-    end = ++i;
+    scan.end = ++i;
     return text[i - 1];
   };
 
-  bool negative = false;
   if (char sign = peek(); sign == '+' || sign == '-') {
-    negative = take() == '-';
+    scan.negative = take() == '-';
   }
-  std::string digits;
   std::int64_t fractionDigits = 0;
-  while (isDigit(peek())) digits += take();
-  bool fraction = peek() == '.';
-  if (fraction) {
+  while (isDigit(peek())) scan.digits += take();
+  scan.fraction = peek() == '.';
+  if (scan.fraction) {
     take();
     while (isDigit(peek())) {
-      digits += take();
+      scan.digits += take();
       ++fractionDigits;
     }
   }
-  if (digits.empty()) return refused(Refusal::RedoFromStart);
+  if (scan.digits.empty()) return scan;
 
-  std::int64_t exponent = 0;
-  bool hasExponent = false;
   if (char e = peek(); e == 'E' || e == 'e' || e == 'D' || e == 'd') {
+    std::size_t beforeExponent = scan.end;
     take();
     bool negativeExponent = false;
     if (char sign = peek(); sign == '+' || sign == '-') negativeExponent = take() == '-';
-    if (!isDigit(peek())) return refused(Refusal::RedoFromStart);
-    while (isDigit(peek())) {
-      exponent = std::min(exponent * 10 + (take() - '0'), kExponentCap);
+    if (!isDigit(peek())) {
+      scan.exponentWithoutDigits = true;
+      scan.end = beforeExponent;
     }
-    if (negativeExponent) exponent = -exponent;
-    hasExponent = true;
+    while (isDigit(peek())) {
+      scan.exponent = std::min(scan.exponent * 10 + (take() - '0'), kExponentCap);
+    }
+    if (negativeExponent) scan.exponent = -scan.exponent;
+    scan.hasExponent = !scan.exponentWithoutDigits;
   }
+  scan.exponent -= fractionDigits;
+  return scan;
+}
 
-  i = end;
+// The scanned number rounded to an integer, which may lie outside the range.
+std::int64_t valueOf(const DecimalScan& scan) {
+  std::int64_t magnitude = roundedMagnitude(scan.digits, scan.exponent);
+  return scan.negative ? -magnitude : magnitude;
+}
+
+bool inRange(std::int64_t value) { return value >= kLowest && value <= kHighest; }
+
+// A decimal number, then an optional type mark directly after its last
+// character, then blanks only.
+IntegerEntry parseDecimal(std::string_view text) {
+  DecimalScan scan = scanDecimal(text);
+  if (scan.digits.empty() || scan.exponentWithoutDigits) return refused(Refusal::RedoFromStart);
+  std::size_t i = scan.end;
   char mark = '\0';
   if (i < text.size() && isTypeMark(text[i])) mark = text[i++];
-  peek();
+  while (i < text.size() && isBlank(text[i])) ++i;
   if (i != text.size()) return refused(Refusal::RedoFromStart);
 
-  std::int64_t magnitude = roundedMagnitude(digits, exponent - fractionDigits);
-  std::int64_t value = negative ? -magnitude : magnitude;
-  bool inRange = value >= kLowest && value <= kHighest;
-  if ((mark == '%' || mark == '&') && (fraction || hasExponent)) {
+  std::int64_t value = valueOf(scan);
+  if ((mark == '%' || mark == '&') && (scan.fraction || scan.hasExponent)) {
     return refused(Refusal::TypeMismatch);
   }
-  if (mark == '%' && !inRange) return refused(Refusal::TypeMismatch);
-  if (!inRange) return refused(Refusal::Overflow);
+  if (mark == '%' && !inRange(value)) return refused(Refusal::TypeMismatch);
+  if (!inRange(value)) return refused(Refusal::Overflow);
   return accepted(value);
 }
 
@@ -156,6 +182,14 @@ IntegerEntry parseInteger(std::string_view entry) {
   if (entry.empty()) return accepted(0);
   if (entry.front() == '&') return parseBitPattern(entry.substr(1));
   return parseDecimal(entry);
+}
+
+std::optional<std::int16_t> parseLeadingDecimal(std::string_view text) {
+  DecimalScan scan = scanDecimal(text);
+  if (scan.digits.empty()) return 0;
+  std::int64_t value = valueOf(scan);
+  if (!inRange(value)) return std::nullopt;
+  return static_cast<std::int16_t>(value);
 }
 
 }  // namespace console

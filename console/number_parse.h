@@ -24,4 +24,9 @@ struct IntegerEntry {
 // type mark % & ! # directly after the number. Blanks alone read as 0.
 IntegerEntry parseInteger(std::string_view entry);
 
+// The decimal number at the start of text, read and rounded as an entry's
+// is; whatever follows it is ignored, and text that does not start with a
+// number reads as 0. None when the value lies outside -32768 to 32767.
+std::optional<std::int16_t> parseLeadingDecimal(std::string_view text);
+
 }  // namespace console

@@ -23,8 +23,7 @@ float RandomSource::nextRandom() {
   return static_cast<float>(seed_) / 16777216.0f;
 }
 
-float clockSeconds(platform::Clock& clock) {
-  platform::TimeOfDay t = clock.timeOfDay();
+float clockSeconds(const platform::TimeOfDay& t) {
   double value = (((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths) / 100.0;
   return static_cast<float>(value);
 }

@@ -20,7 +20,7 @@ class RandomSource {
 };
 
 // Seconds since local midnight with hundredths, in single precision.
-float clockSeconds(platform::Clock& clock);
+float clockSeconds(const platform::TimeOfDay& t);
 
 // Nearest integer, halves to even; outside the 16-bit range raises error 6.
 std::int16_t roundToInt16(double value);

@@ -3,8 +3,6 @@
 #include <new>
 #include <string>
 
-#include "console/console.h"
-#include "console/line_input.h"
 #include "console/run_time_error.h"
 
 namespace console {
@@ -13,52 +11,52 @@ namespace {
 
 constexpr platform::Nanos kPromptPause = 250'000'000;
 
+}  // namespace
+
 // The final prompt: a short pause, keys typed before it discarded, then one
 // new key, not echoed.
-void hitAnyKey(Console& console) {
-  console.screen.writeConsole("\r\nHit any key to return to system");
-  platform::Nanos until = console.now() + kPromptPause;
-  while (console.now() < until) console.wait(until);
-  console.collectPendingKeys();
-  console.typeAhead.clear();
-  waitForKey(console);
-  console.screen.writeConsole("\r\n");
+void Shutdown::hitAnyKey() {
+  screen_.writeConsole("\r\nHit any key to return to system");
+  platform::Nanos until = keyWait_.now() + kPromptPause;
+  while (keyWait_.now() < until) keyWait_.wait(until);
+  keyWait_.collectPendingKeys();
+  keys_.clear();
+  keyWait_.waitForKey();
+  screen_.writeConsole("\r\n");
 }
 
 // Shows a stop message at the cursor and hands it to the display as a line,
 // which writes it to a standard output that is not the terminal.
-void showStop(Console& console, const std::string& text, const std::string& line) {
-  console.screen.writeConsole(text);
-  console.platform.display.reportLine(line);
+void Shutdown::showStop(const std::string& text, const std::string& line) {
+  screen_.writeConsole(text);
+  display_.reportLine(line);
 }
 
-void stopAndPrompt(Console& console) {
-  console.music.stop();
-  if (console.platform.interactive) hitAnyKey(console);
+void Shutdown::stopAndPrompt() {
+  music_.stop();
+  if (interactive_) hitAnyKey();
 }
 
-void report(Console& console, const RunTimeError& error) {
+void Shutdown::report(const RunTimeError& error) {
   std::string line = reportLine(error);
-  showStop(console, "\r\n" + line + "\r\n", line);
-  stopAndPrompt(console);
+  showStop("\r\n" + line + "\r\n", line);
+  stopAndPrompt();
 }
 
-}  // namespace
-
-int runToEnd(Console& console, const std::function<void()>& body) {
+int Shutdown::runToEnd(const std::function<void()>& body) {
   try {
     body();
-    console.music.stop();
+    music_.stop();
   } catch (const RunTimeError& error) {
-    report(console, error);
+    report(error);
   } catch (const BreakStop&) {
-    console.typeAhead.clear();
-    showStop(console, "*Break*", "*Break*");
-    stopAndPrompt(console);
+    keys_.clear();
+    showStop("*Break*", "*Break*");
+    stopAndPrompt();
   } catch (const std::bad_alloc&) {
-    report(console, RunTimeError(7));
+    report(RunTimeError(7));
   }
-  console.present();
+  keyWait_.present();
   return 0;
 }
 

@@ -1,10 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
-#include <array>
-#include <vector>
 
-#include "console/files.h"
 #include "console/run_time_error.h"
 
 namespace console {
@@ -12,10 +9,19 @@ namespace console {
 using platform::kColumns;
 using platform::kRows;
 
-TextScreen::TextScreen() { cells_.fill({' ', 7}); }
+// A start on row 25 is taken as row 24, the region (rows 1-24) scrolling up
+// by one row first.
+TextScreen::TextScreen(platform::Position start) {
+  cells_.fill({' ', 7});
+  placeCursor(std::clamp(start.row, 1, kRows), std::clamp(start.column, 1, kColumns + 1));
+  if (row_ == kRows) {
+    scrollUp(top_, bottom_);
+    placeCursor(bottom_, column_);
+  }
+}
 
 platform::Cell TextScreen::cell(int row, int column) const {
-  return cells_[(row - 1) * kColumns + column - 1];
+  return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
 }
 
 std::string TextScreen::rowText(int row) const {
@@ -44,21 +50,30 @@ void TextScreen::scrollUp(int top, int bottom) {
   auto begin = cells_.begin() + (top - 1) * kColumns;
   std::copy(begin + kColumns, cells_.begin() + bottom * kColumns, begin);
   blankRows(bottom, bottom);
+  if (!cleared_) scrolls_.push_back({top, bottom});
+}
+
+void TextScreen::wholeScreenCleared() {
+  cleared_ = true;
+  scrolls_.clear();
 }
 
 void TextScreen::clearScreen() {
   blankRows(1, kRows);
+  wholeScreenCleared();
   placeCursor(top_, 1);
 }
 
 void TextScreen::clearRegionAndBottomRow() {
   blankRows(top_, bottom_);
   blankRows(kRows, kRows);
+  if (top_ == 1 && bottom_ >= kRows - 1) wholeScreenCleared();
   placeCursor(top_, 1);
 }
 
 void TextScreen::clearRegion() {
   blankRows(top_, bottom_);
+  if (top_ == 1 && bottom_ == kRows) wholeScreenCleared();
   placeCursor(top_, 1);
 }
 
@@ -95,11 +110,7 @@ bool TextScreen::lineEnd() {
     placeCursor(row_ + 1, 1);
     return false;
   }
-  if (top_ == bottom_) {
-    blankRows(bottom_, bottom_);
-  } else {
-    scrollUp(top_, bottom_);
-  }
+  scrollUp(top_, bottom_);
   placeCursor(bottom_, 1);
   return true;
 }
@@ -137,10 +148,6 @@ std::string TextScreen::repeatChar(int count, std::string_view text, Where where
   return std::string(static_cast<std::size_t>(count), text.front());
 }
 
-void TextScreen::beep() {
-  if (bellHook_) bellHook_();
-}
-
 void TextScreen::writeConsole(std::string_view text) {
   // Down one row, the whole screen scrolling at the bottom; the region plays no part.
   auto lineFeed = [this] {
@@ -169,27 +176,26 @@ void TextScreen::writeConsole(std::string_view text) {
 // A picture: a 7-byte header (marker, memory area, start, length, each
 // 16-bit little-endian after the marker) and character/attribute pairs.
 // Only the colour text screen's area is accepted, and only data that stays
-// within its 4000 bytes; anything else is refused as a bad file. The file is
-// closed before any error is raised.
-void TextScreen::loadScreenImage(const std::string& fileName, Where where) {
+// within its 4000 bytes; anything else is refused as a bad file. Bytes past
+// the data the header names are ignored.
+void TextScreen::showScreenImage(std::string_view image, Where where) {
   constexpr unsigned kTextScreenArea = 0xB800;
+  constexpr std::size_t kHeaderBytes = 7;
   constexpr std::size_t kScreenBytes = kRows * kColumns * 2;
-  FileHandle file = openForReading(fileName, where);
-  std::array<std::uint8_t, 7> header{};
-  std::size_t got = readFully(file, header.data(), header.size(), fileName, where);
+  if (image.size() < kHeaderBytes) throw RunTimeError(54, where);
+  auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(image[at]); };
   auto field = [&](std::size_t at) {
-    return static_cast<unsigned>(header[at] | header[at + 1] << 8);
+    return static_cast<unsigned>(byteAt(at)) | static_cast<unsigned>(byteAt(at + 1)) << 8;
   };
   std::size_t start = field(3);
-  std::vector<std::uint8_t> data(field(5));
-  bool fits =
-      got == header.size() && field(1) == kTextScreenArea && start + data.size() <= kScreenBytes;
-  if (fits) got = readFully(file, data.data(), data.size(), fileName, where);
-  file.close();
-  if (!fits || got < data.size()) throw RunTimeError(54, where);
-  for (std::size_t k = 0; k < data.size(); ++k) {
+  std::size_t length = field(5);
+  if (field(1) != kTextScreenArea || start + length > kScreenBytes ||
+      image.size() < kHeaderBytes + length) {
+    throw RunTimeError(54, where);
+  }
+  for (std::size_t k = 0; k < length; ++k) {
     platform::Cell& target = cells_[(start + k) / 2];
-    ((start + k) % 2 == 0 ? target.ch : target.attr) = data[k];
+    ((start + k) % 2 == 0 ? target.ch : target.attr) = byteAt(kHeaderBytes + k);
   }
 }
 

@@ -1,12 +1,14 @@
 // The 80x25 colour text screen: cells, cursor, colours and the print region
-// in which printed text scrolls. Pure logic; the Console presents it.
+// in which printed text scrolls. Pure logic; the key wait presents it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,7 +20,8 @@ class TextScreen {
  public:
   using Where = std::source_location;
 
-  TextScreen();
+  // The cursor starts where the display's cursor stood.
+  explicit TextScreen(platform::Position start = {});
 
   void clearScreen();
   void clearRegionAndBottomRow();
@@ -32,10 +35,12 @@ class TextScreen {
   void printText(std::string_view text, bool endLine);
   void printInteger(std::int16_t value, bool endLine);
   static std::string repeatChar(int count, std::string_view text, Where where = Where::current());
-  // Waits for music through the bell hook, then rings the bell.
-  void beep();
-  // Copies a picture file onto the screen; cursor, colours and region stay.
-  void loadScreenImage(const std::string& fileName, Where where = Where::current());
+  // The most of a picture file that can reach the screen: the header and
+  // the whole screen's characters and attributes.
+  static constexpr std::size_t kScreenImageBytes = 7 + platform::kRows * platform::kColumns * 2;
+  // Copies a picture, the bytes of a picture file, onto the screen; cursor,
+  // colours and region stay.
+  void showScreenImage(std::string_view image, Where where = Where::current());
 
   // The two primitive steps every print is made of, used by the line editor.
   // lineEnd returns true when the region scrolled (or, a single row, was blanked).
@@ -48,7 +53,6 @@ class TextScreen {
   void writeConsole(std::string_view text);
 
   void setCursorShown(bool visible, bool insertShape);
-  void setBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
 
   int row() const { return row_; }
   int column() const { return column_; }
@@ -60,14 +64,20 @@ class TextScreen {
   // The characters of a row with trailing blanks removed.
   std::string rowText(int row) const;
   platform::CursorView cursorView() const;
+  // Whether the whole screen has been cleared yet, and the scrolls since the
+  // last call: what a display drawing over its old contents needs.
+  platform::ScreenHistory takeHistory() { return {cleared_, std::exchange(scrolls_, {})}; }
 
   static std::string formatInteger(std::int16_t value);
 
  private:
   platform::Cell& at(int row, int column) {
-    return cells_[(row - 1) * platform::kColumns + column - 1];
+    return cells_[static_cast<std::size_t>((row - 1) * platform::kColumns + column - 1)];
   }
   void blankRows(int first, int last);
+  void wholeScreenCleared();
+  // Moves rows top + 1 to bottom up one row and blanks the bottom row (a
+  // single row is only blanked).
   void scrollUp(int top, int bottom);
   void printItem(std::string_view text);
 
@@ -81,7 +91,8 @@ class TextScreen {
   std::uint8_t attribute_ = 7;
   bool cursorVisible_ = false;
   bool insertShape_ = false;
-  std::function<void()> bellHook_;
+  bool cleared_ = false;
+  std::vector<platform::Scroll> scrolls_;  // until cleared_
 };
 
 }  // namespace console

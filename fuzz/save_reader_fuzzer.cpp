@@ -48,10 +48,12 @@ game::GameState beforeReading() {
   return state;
 }
 
-Outcome read(game::SaveFieldReader& reader) {
+// What read gives, starting from a state that shows any change.
+template <typename Read>
+Outcome outcomeOf(Read read) {
   Outcome outcome{beforeReading(), std::nullopt};
   try {
-    game::readSaveFields(reader, outcome.state);
+    read(outcome.state);
   } catch (const console::RunTimeError& error) {
     outcome.error = error.number();
   }
@@ -59,19 +61,22 @@ Outcome read(game::SaveFieldReader& reader) {
 }
 
 Outcome readFromMemory(std::string_view bytes) {
-  game::SaveFieldReader reader(bytes);
-  return read(reader);
+  return outcomeOf([&](game::GameState& state) {
+    game::SaveFieldReader reader(bytes);
+    game::readSaveFields(reader, state);
+  });
 }
 
-// The same bytes through a file, read in blocks.
+// The same bytes through a file, read as the restore reads it.
 Outcome readFromFile(std::string_view bytes) {
   int fd = ::memfd_create("save", MFD_CLOEXEC);
   check(fd >= 0, "memory file created");
-  console::FileHandle file(fd);
-  check(game::writeAllBytes(fd, bytes) == 0 && ::lseek(fd, 0, SEEK_SET) == 0,
-        "memory file written");
-  game::SaveFieldReader reader(file, "fuzz");
-  return read(reader);
+  check(console::writeAllBytes(fd, bytes) == 0, "memory file written");
+  Outcome outcome = outcomeOf([&](game::GameState& state) {
+    game::readSaveFile(state, "/proc/self/fd/" + std::to_string(fd));
+  });
+  ::close(fd);
+  return outcome;
 }
 
 bool hasQuote(const game::GameState& state) {
@@ -86,9 +91,9 @@ bool hasQuote(const game::GameState& state) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Outcome outcome = readFromMemory(bytes);
-  check(!outcome.error || *outcome.error == 62 || *outcome.error == 6,
-        "a bad file stops with 62 or 6 only");
-  check(same(outcome, readFromFile(bytes)), "reading the file in blocks gives the same");
+  check(!outcome.error || *outcome.error == 62 || *outcome.error == 6 || *outcome.error == 7,
+        "a bad file stops with 62, 6 or 7 only");
+  check(same(outcome, readFromFile(bytes)), "reading the file gives the same");
   if (outcome.error) {
     check(sameFields(outcome.state, beforeReading()), "a failed read changes no field");
     return 0;

@@ -1,4 +1,6 @@
 // The hub of play: dial a site, save the game or leave it.
+#include <string>
+
 #include "game/frame.h"
 #include "game/screens.h"
 
@@ -17,42 +19,31 @@ constexpr const char* kDiallingTunes[] = {
 }  // namespace
 
 // "Dail Up Menu" is the game's own spelling.
-Screen dialUpMenu(Game& game) {
+Screen dialUpMenu(Game& game, std::span<const Site> sites) {
   enterScreen(game, "Dail Up Menu", kMenuPrompt);
   printLine(game);
   printLine(game, "Select an option:");
   printLine(game);
-  printLine(game, "  1) Dial up Eleeto Grammar School");
-  printLine(game, "  2) Dial up Warlock's Underground BBS");
-  printLine(game, "  3) Dial up Bank");
-  printLine(game, "  4) Dial up FBI Headquarters");
-  printLine(game, "  5) Dial up Joe's Computer Store");
+  int line = 0;
+  for (const Site& site : sites) {
+    printLine(game, "  " + std::to_string(++line) + ") Dial up " + std::string(site.menuName));
+  }
+  const int save = line + 1;
+  const int exit = line + 2;
   printLine(game);
-  printLine(game, "  6) Save game");
-  printLine(game, "  7) Exit game");
-  const int choice = readChoice(game, 18, "Choice (1-7):  ", 7);
+  printLine(game, "  " + std::to_string(save) + ") Save game");
+  printLine(game, "  " + std::to_string(exit) + ") Exit game");
+  // The prompt leaves one empty row below the options.
+  const std::string prompt = "Choice (1-" + std::to_string(exit) + "):  ";
+  const int choice = readChoice(game, game.screen.row() + 1, prompt, exit);
   printLine(game);
-  if (choice <= 5) {
-    for (const char* tune : kDiallingTunes) game.console.music.playMusic(tune);
+  if (choice < save) {
+    for (const char* tune : kDiallingTunes) game.music.playMusic(tune);
     // The bell waits for the whole tune, so the site comes after both.
-    game.screen().beep();
+    game.bell.beep();
+    return siteOnLine(choice);
   }
-  switch (choice) {
-    case 1:
-      return Screen::GrammarSchool;
-    case 2:
-      return Screen::UndergroundBbs;
-    case 3:
-      return Screen::Bank;
-    case 4:
-      return Screen::FbiHeadquarters;
-    case 5:
-      return Screen::ComputerStore;
-    case 6:
-      return Screen::Save;
-    default:
-      return Screen::End;
-  }
+  return choice == save ? Screen::Save : Screen::End;
 }
 
 }  // namespace game

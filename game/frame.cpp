@@ -40,7 +40,7 @@ void drawTitleFrame(console::TextScreen& screen) {
 // scroll, and row 25 is reached but never written.
 void repaintStatusPanel(Game& game) {
   using console::TextScreen;
-  TextScreen& screen = game.screen();
+  TextScreen& screen = game.screen;
   const GameState& state = game.state;
   auto blank = [&screen](int row, int column, int width) {
     screen.moveCursor(row, column);
@@ -72,16 +72,16 @@ void enterScreen(Game& game, std::string_view location, std::string_view statusP
   game.state.location = location;
   game.state.statusPrompt = statusPrompt;
   repaintStatusPanel(game);
-  game.screen().clearRegion();
+  game.screen.clearRegion();
 }
 
-void printLine(Game& game, std::string_view text) { game.screen().printText(text, true); }
+void printLine(Game& game, std::string_view text) { game.screen.printText(text, true); }
 
 int readChoice(Game& game, int row, std::string_view prompt, int last) {
   std::int16_t choice = 0;
   while (choice < 1 || choice > last) {
-    game.screen().moveCursor(row, 1);
-    choice = console::readInteger(game.console, prompt);
+    game.screen.moveCursor(row, 1);
+    choice = game.input.readInteger(prompt);
   }
   return choice;
 }

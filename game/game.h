@@ -1,4 +1,4 @@
-// What every screen and site works on: the console services and the state.
+// What every screen and site works on: the console services it uses and the state.
 #pragma once
 
 #include "console/console.h"
@@ -7,10 +7,21 @@
 namespace game {
 
 struct Game {
-  console::Console& console;
-  GameState state;
+  explicit Game(console::Console& console)
+      : screen(console.screen),
+        input(console.input),
+        keyWait(console.keyWait),
+        music(console.music),
+        random(console.random),
+        bell(console.bell) {}
 
-  console::TextScreen& screen() { return console.screen; }
+  console::TextScreen& screen;
+  console::LineInput& input;
+  console::KeyWait& keyWait;
+  console::MusicPlayer& music;
+  console::RandomSource& random;
+  console::Bell& bell;
+  GameState state;
 };
 
 }  // namespace game

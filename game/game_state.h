@@ -27,20 +27,29 @@ void addMoney(GameState& state, int amount);
 // Takes the price of one call by the modem: 1, 10 or 100 dollars, no floor.
 void chargeCall(GameState& state);
 
-// The screens of the flow; each one names the next.
-enum class Screen {
+// The screens of the flow; each one names the next. The sites come after the
+// last of them, by their line on the dial-up menu: the game names no site,
+// and app/ runs the one on each line.
+enum class Screen : int {
   Welcome,
   Instructions,
   End,
   DialUpMenu,
   Save,
   Restore,
-  GrammarSchool,
-  UndergroundBbs,
-  Bank,
-  FbiHeadquarters,
-  ComputerStore,
   ProgramEnd,
+  FirstSite,
 };
+
+// The site on a line of the dial-up menu, 1 for the first.
+constexpr Screen siteOnLine(int line) {
+  return static_cast<Screen>(static_cast<int>(Screen::FirstSite) + line - 1);
+}
+
+// The menu line of a site's screen; 0 for a screen that is no site.
+constexpr int lineOfSite(Screen screen) {
+  const int line = static_cast<int>(screen) - static_cast<int>(Screen::FirstSite) + 1;
+  return line > 0 ? line : 0;
+}
 
 }  // namespace game

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/line_input.h"
+#include "console/files.h"
 #include "console/random_source.h"
+#include "game/game.h"
 
 namespace game {
 
@@ -31,12 +31,11 @@ constexpr platform::Nanos kNanosPerHundredth = 10'000'000;
 // than start (it has passed midnight). The clock counts hundredths, so the
 // wait sleeps until the first hundredth whose reading ends the frame must
 // have come, then reads the clock again; keys arriving meanwhile are queued.
-void frameDelay(console::Console& console) {
-  platform::Clock& clock = console.platform.clock;
-  const float start = console::clockSeconds(clock);
+void frameDelay(console::KeyWait& keyWait) {
+  const float start = console::clockSeconds(keyWait.timeOfDay());
   const double end = static_cast<double>(start) + static_cast<double>(kFrameDelay);
   for (;;) {
-    const float reading = console::clockSeconds(clock);
+    const float reading = console::clockSeconds(keyWait.timeOfDay());
     if (reading < start || reading >= end) return;
     const std::int64_t now = std::llround(static_cast<double>(reading) * 100.0);
     std::int64_t next = now + 1;
@@ -44,35 +43,35 @@ void frameDelay(console::Console& console) {
            static_cast<float>(static_cast<double>(next) / 100.0) < end) {
       ++next;
     }
-    console.wait(console.now() + (next - now) * kNanosPerHundredth);
+    keyWait.wait(keyWait.now() + (next - now) * kNanosPerHundredth);
   }
 }
 
-void showFrame(console::Console& console, int column, std::string_view text) {
-  console.screen.moveCursor(kTextRow, column);
-  console.screen.printText(text, true);
+void showFrame(console::TextScreen& screen, int column, std::string_view text) {
+  screen.moveCursor(kTextRow, column);
+  screen.printText(text, true);
 }
 
 }  // namespace
 
-void runIntro(console::Console& console) {
-  console::TextScreen& screen = console.screen;
+void runIntro(Game& game) {
+  console::TextScreen& screen = game.screen;
   for (int column = 1; column <= 20; ++column) {
     screen.clearRegionAndBottomRow();
-    showFrame(console, column, kTitle);
-    frameDelay(console);
+    showFrame(screen, column, kTitle);
+    frameDelay(game.keyWait);
   }
   for (int column = 49; column >= 33; --column) {
     screen.clearRegionAndBottomRow();
-    showFrame(console, 20, kTitle);
-    showFrame(console, column, kCreditLine);
-    frameDelay(console);
+    showFrame(screen, 20, kTitle);
+    showFrame(screen, column, kCreditLine);
+    frameDelay(game.keyWait);
   }
   // The player is still in foreground mode here: the tune plays before the picture.
-  console.music.playMusic(kClosingTune);
+  game.music.playMusic(kClosingTune);
   screen.clearRegionAndBottomRow();
-  screen.loadScreenImage("intro.b");
-  console::waitForKey(console);
+  console::loadScreenImage(screen, "intro.b");
+  game.keyWait.waitForKey();
 }
 
 }  // namespace game

@@ -1,12 +1,10 @@
 // The intro: the sliding title and credit line, the tune, the picture.
 #pragma once
 
-namespace console {
-class Console;
-}
+#include "game/game.h"
 
 namespace game {
 
-void runIntro(console::Console& console);
+void runIntro(Game& game);
 
 }  // namespace game

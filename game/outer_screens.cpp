@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/line_input.h"
+#include "console/files.h"
 #include "game/frame.h"
 #include "game/screens.h"
 
@@ -45,7 +45,7 @@ Screen instructionsScreen(Game& game) {
   printLine(game, "prove your abilities to your friends and prove that you are the");
   printLine(game, "Supreme Elite Hacker.");
   // The key that ends the wait stays queued for the welcome screen's prompt.
-  console::waitForKey(game.console);
+  game.keyWait.waitForKey();
   return Screen::Welcome;
 }
 
@@ -81,9 +81,9 @@ Screen endScreen(Game& game) {
     }
     printLine(game, shown);
   }
-  console::waitForKey(game.console);
-  game.screen().clearScreen();
-  game.screen().loadScreenImage("die.b");
+  game.keyWait.waitForKey();
+  game.screen.clearScreen();
+  console::loadScreenImage(game.screen, "die.b");
   return Screen::ProgramEnd;
 }
 

@@ -1,6 +1,5 @@
 // The save screen (dial-up menu choice 6) and the restore screen (welcome
 // screen choice 2). Both go on to the dial-up menu.
-#include "console/line_input.h"
 #include "game/frame.h"
 #include "game/save_file.h"
 #include "game/screens.h"
@@ -9,14 +8,14 @@ namespace game {
 
 Screen saveScreen(Game& game) {
   // Location and prompt stay as the dial-up menu left them until the save is done.
-  game.screen().clearRegion();
+  game.screen.clearRegion();
   writeSaveFile(game.state);
   printLine(game);
   printLine(game, "Your game has been saved!");
-  game.screen().beep();
+  game.bell.beep();
   game.state.statusPrompt = "Press any key to return to Dail Up menu";
   repaintStatusPanel(game);
-  console::waitForKey(game.console);
+  game.keyWait.waitForKey();
   return Screen::DialUpMenu;
 }
 
@@ -26,11 +25,11 @@ Screen restoreScreen(Game& game) {
   game.state.statusPrompt = "Press any to key to return to the Welcome Screen";
   repaintStatusPanel(game);
   readSaveFile(game.state);
-  game.screen().clearRegion();
+  game.screen.clearRegion();
   printLine(game, "Your game has been restored to its last saved position!");
   // The panel keeps the values from before the restore until the dial-up
   // menu repaints it.
-  console::waitForKey(game.console);
+  game.keyWait.waitForKey();
   return Screen::DialUpMenu;
 }
 

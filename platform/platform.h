@@ -30,11 +30,35 @@ struct CursorView {
   bool insertShape = false;
 };
 
+struct Position {
+  int row = 1;
+  int column = 1;
+  bool operator==(const Position&) const = default;
+};
+
+// A band of rows that moved up by one: its top row was lost, its bottom row
+// blanked.
+struct Scroll {
+  int top = 1;
+  int bottom = kRows;
+  bool operator==(const Scroll&) const = default;
+};
+
+// What the cells alone do not tell a display that shows the game over what
+// it showed before (a terminal). A screen starts with every cell Cell{}; until
+// the game first clears the whole screen, such cells are left showing what
+// was there, and every scroll moves that along with the game's own cells.
+struct ScreenHistory {
+  bool cleared = false;         // the whole screen has been cleared at least once
+  std::vector<Scroll> scrolls;  // since the previous present, until cleared
+};
+
 class Display {
  public:
   virtual ~Display() = default;
   // Shows the whole screen; may block while the terminal is too small.
-  virtual void present(const Cells& cells, const CursorView& cursor) = 0;
+  virtual void present(const Cells& cells, const CursorView& cursor,
+                       const ScreenHistory& history) = 0;
   // Rings the console bell after the frame presented last.
   virtual void bell() = 0;
   // A line of the run-time error report, for a standard output that is not
@@ -131,6 +155,13 @@ struct Platform {
   ToneOutput& tone;
   // Standard input and standard output are both the terminal.
   bool interactive = true;
+  // Where the display's cursor stood when the game started: the screen's
+  // cursor starts there (rows 1-25, columns 1-81).
+  Position startCursor{};
+  // The time of day as the program started, read before anything that can
+  // take time (the terminal's answers); the random seed comes from it. None:
+  // the clock is read when the seed is taken.
+  std::optional<TimeOfDay> startTime{};
 };
 
 }  // namespace platform

@@ -19,7 +19,7 @@ const SiteTexts kBank{
 
 game::Screen bank(game::Game& game) {
   game::GameState& state = game.state;
-  console::TextScreen& screen = game.screen();
+  console::TextScreen& screen = game.screen;
   enterSite(game, kBank);
   if (state.modem == "9.6 Baud" || state.modem == "28.8 Baud") {
     return refuseCall(game, "Sorry, this online bank requires an ISDN connection",

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "console/line_input.h"
 #include "game/frame.h"
 #include "sites/site_frame.h"
 #include "sites/sites.h"
@@ -124,7 +123,7 @@ void purchase(game::Game& game, const Item& item) {
 }
 
 void visitSection(game::Game& game, const Section& section) {
-  game.screen().clearRegion();
+  game.screen.clearRegion();
   for (std::string_view line : section.lines) printLine(game, line);
   const int back = static_cast<int>(section.items.size()) + 1;
   const int choice = game::readChoice(game, section.promptRow, section.prompt, back);
@@ -132,14 +131,14 @@ void visitSection(game::Game& game, const Section& section) {
   // still shows the money and equipment from before it.
   game.state.statusPrompt = "Press any key to return to Main Menu";
   game::repaintStatusPanel(game);
-  game.screen().clearRegion();
+  game.screen.clearRegion();
   if (choice != back) purchase(game, section.items[static_cast<std::size_t>(choice - 1)]);
-  game.screen().beep();
-  console::waitForKey(game.console);
+  game.bell.beep();
+  game.keyWait.waitForKey();
 }
 
 game::Screen hackStore(game::Game& game) {
-  game.screen().clearRegion();
+  game.screen.clearRegion();
   printLine(game, "You begin to hack the defenceless Computer Store");
   printLine(game);
   printLine(game, "Suddenly you hear a click.");

@@ -1,3 +1,4 @@
+#include "console/files.h"
 #include "console/line_input.h"
 #include "game/frame.h"
 #include "sites/site_frame.h"
@@ -24,7 +25,7 @@ constexpr std::string_view kFilePassword = "pinecod7";
 
 game::Screen fbiHeadquarters(game::Game& game) {
   game::GameState& state = game.state;
-  console::TextScreen& screen = game.screen();
+  console::TextScreen& screen = game.screen;
   enterSite(game, kFbi);
   if (state.modem == "9.6 Baud" || state.modem == "28.8 Baud" || state.modem == "ISDN") {
     return refuseCall(game, "Sorry, the FBI Headquarters requires a Cable Modem connection",
@@ -44,7 +45,7 @@ game::Screen fbiHeadquarters(game::Game& game) {
   printLine(game, "You see the name `Agent Fox Mulder' on the file but find it is password");
   printLine(game, "protected.  You must now depend upon your X-Files experience to guess it.");
   printLine(game);
-  std::string answer = console::readText(game.console, "Password: ");
+  std::string answer = game.input.readText("Password: ");
   screen.clearRegion();
   if (console::toLower(answer) != kFilePassword) {
     printLine(game, "You missed it");
@@ -53,7 +54,7 @@ game::Screen fbiHeadquarters(game::Game& game) {
   printLine(game, "You got it!  Wow!  You being a die-hard X-Files fan has finally paid off.");
   waitToContinue(game);
   screen.clearScreen();
-  screen.loadScreenImage("kudos.b");
+  console::loadScreenImage(screen, "kudos.b");
   return game::Screen::ProgramEnd;
 }
 

@@ -25,17 +25,17 @@ int offerSiteMenu(game::Game& game, std::string_view optionOne) {
 }
 
 game::Screen hangUp(game::Game& game) {
-  game.screen().beep();
+  game.bell.beep();
   return game::Screen::DialUpMenu;
 }
 
 game::Screen leaveSite(game::Game& game, std::string_view disconnected) {
   printLine(game);
   printLine(game, disconnected);
-  game.screen().beep();
+  game.bell.beep();
   game.state.statusPrompt = "Press any key to return to Dail Up menu";
   game::repaintStatusPanel(game);
-  console::waitForKey(game.console);
+  game.keyWait.waitForKey();
   return game::Screen::DialUpMenu;
 }
 
@@ -46,13 +46,13 @@ game::Screen refuseCall(game::Game& game, std::string_view refusalLine,
   printLine(game, disconnected);
   game.state.statusPrompt = "Press any key to return to Dial Up menu";
   game::repaintStatusPanel(game);
-  game.screen().beep();
-  console::waitForKey(game.console);
+  game.bell.beep();
+  game.keyWait.waitForKey();
   return game::Screen::DialUpMenu;
 }
 
 void printBust(game::Game& game, std::string_view scramblerLine, std::string_view methodsLine) {
-  game.screen().clearRegion();
+  game.screen.clearRegion();
   printLine(game, "Suddenly you hear a click.");
   printLine(game, "Agent Mulder from the FBI busts open your door.");
   printLine(game);
@@ -63,19 +63,19 @@ void printBust(game::Game& game, std::string_view scramblerLine, std::string_vie
 }
 
 void waitToContinue(game::Game& game) {
-  game.screen().beep();
+  game.bell.beep();
   game.state.statusPrompt = "Press any key to continue";
   game::repaintStatusPanel(game);
-  console::waitForKey(game.console);
+  game.keyWait.waitForKey();
 }
 
 std::int16_t drawRounded(game::Game& game, int multiplier, int addend) {
-  double r = game.console.random.nextRandom();
+  double r = game.random.nextRandom();
   return console::roundToInt16(r * multiplier + addend);
 }
 
 HackOutcome runCodeHack(game::Game& game, const CodeHack& hack) {
-  console::TextScreen& screen = game.screen();
+  console::TextScreen& screen = game.screen;
   game.state.location = hack.location;
   game::repaintStatusPanel(game);
   screen.clearRegion();
@@ -91,7 +91,7 @@ HackOutcome runCodeHack(game::Game& game, const CodeHack& hack) {
     // followed by a rejected guess asks again.
     if (tries == hack.triesAllowed - 1) {
       printLine(game, "You have only one try left.");
-      std::string answer = console::readText(game.console, "Do you want to bail? (Y/N)");
+      std::string answer = game.input.readText("Do you want to bail? (Y/N)");
       printLine(game);
       if (console::toUpper(answer) == "Y") return HackOutcome::Bailed;
     }
@@ -101,7 +101,7 @@ HackOutcome runCodeHack(game::Game& game, const CodeHack& hack) {
       printLine(game, "Luckily, you weren't caught.");
       return HackOutcome::OutOfTries;
     }
-    std::int16_t guess = console::readInteger(game.console, hack.guessPrompt);
+    std::int16_t guess = game.input.readInteger(hack.guessPrompt);
     if (guess < hack.lowestGuess || guess > hack.highestGuess) {
       printLine(game, hack.rejectionLine);  // costs no try
       continue;

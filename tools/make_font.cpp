@@ -36,8 +36,8 @@ using Glyph = std::array<std::uint8_t, kHeight>;
 struct Font {
   std::string path;
   std::vector<Glyph> glyphs;
-  std::map<char32_t, std::size_t> glyphOf;                // the first glyph listed for each character
-  std::vector<std::set<char32_t>> charactersOf;           // per glyph
+  std::map<char32_t, std::size_t> glyphOf;       // the first glyph listed for each character
+  std::vector<std::set<char32_t>> charactersOf;  // per glyph
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -73,7 +73,8 @@ Font readPsf(const std::string& path) {
   Font font{path, {}, {}, std::vector<std::set<char32_t>>(count)};
   for (std::size_t g = 0; g < count; ++g, at += kHeight) {
     Glyph glyph{};
-    for (int row = 0; row < kHeight; ++row) glyph[static_cast<std::size_t>(row)] = data[at + static_cast<std::size_t>(row)];
+    for (int row = 0; row < kHeight; ++row)
+      glyph[static_cast<std::size_t>(row)] = data[at + static_cast<std::size_t>(row)];
     font.glyphs.push_back(glyph);
   }
   for (std::size_t g = 0; g < count; ++g) {
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
       if ((glyph = findGlyph(font, character, cp437Characters))) break;
     }
     if (!glyph) {
-      missing += " " + std::to_string(code);
+      missing.append(" ").append(std::to_string(code));
       continue;
     }
     // The fonts' upper half block is a row short of the half: it is drawn

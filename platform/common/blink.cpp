@@ -15,7 +15,8 @@ Nanos frameAt(Nanos now) {
 // The first moment of a frame.
 Nanos frameStart(Nanos frame) {
   Nanos rest = frame % kFramesPerSecond;
-  return frame / kFramesPerSecond * kSecond + (rest * kSecond + kFramesPerSecond - 1) / kFramesPerSecond;
+  return frame / kFramesPerSecond * kSecond +
+         (rest * kSecond + kFramesPerSecond - 1) / kFramesPerSecond;
 }
 
 }  // namespace

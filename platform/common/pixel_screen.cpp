@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/common/font.h"
-#include "platform/common/palette.h"
+#include "platform/common/pc_palette.h"
 
 namespace platform::common {
 
@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::uint8_t kOverwriteCursorTop = kCellHeight - 2;
 constexpr std::uint8_t kInsertCursorTop = kCellHeight / 2;
+
+std::uint32_t pixelOf(std::uint8_t colour) {
+  Rgb rgb = kPcPalette[colour];
+  return static_cast<std::uint32_t>(rgb.r << 16 | rgb.g << 8 | rgb.b);
+}
 
 bool repeatsEighthColumn(std::uint8_t ch) { return ch >= 192 && ch <= 223; }
 
@@ -26,7 +31,7 @@ PixelScreen::PixelScreen() : pixels_(static_cast<std::size_t>(kScreenWidth * kSc
 
 bool PixelScreen::update(const Cells& cells, const CursorView& cursor, BlinkPhase phase) {
   int cursorAt = cursor.visible && phase.cursorShown ? cursorIndex(cursor) : -1;
-  bool changed = false;
+  int top = kRows, bottom = -1, left = kColumns, right = -1;
   for (int i = 0; i < kRows * kColumns; ++i) {
     Cell cell = cells[static_cast<std::size_t>(i)];
     Look look;
@@ -42,17 +47,26 @@ bool PixelScreen::update(const Cells& cells, const CursorView& cursor, BlinkPhas
     if (drawn_ && look == last) continue;
     last = look;
     draw(i, look);
-    changed = true;
+    top = std::min(top, i / kColumns);
+    bottom = std::max(bottom, i / kColumns);
+    left = std::min(left, i % kColumns);
+    right = std::max(right, i % kColumns);
   }
   drawn_ = true;
-  return changed;
+  if (bottom < 0) {
+    changed_ = {};
+    return false;
+  }
+  changed_ = {left * kCellWidth, top * kCellHeight, (right - left + 1) * kCellWidth,
+              (bottom - top + 1) * kCellHeight};
+  return true;
 }
 
 void PixelScreen::draw(int index, Look look) {
   const Glyph& glyph = kFont[look.ch];
-  std::uint32_t foreground = kPalette[look.foreground];
-  std::uint32_t background = kPalette[look.background];
-  std::uint32_t cursor = kPalette[look.cursorColour];
+  std::uint32_t foreground = pixelOf(look.foreground);
+  std::uint32_t background = pixelOf(look.background);
+  std::uint32_t cursor = pixelOf(look.cursorColour);
   int left = index % kColumns * kCellWidth;
   int top = index / kColumns * kCellHeight;
   for (int y = 0; y < kCellHeight; ++y) {

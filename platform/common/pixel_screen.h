@@ -28,6 +28,15 @@ using Pixels = std::vector<std::uint32_t>;
 // (overwrite) or the lower half (insert) while it is in its shown phase.
 Pixels renderScreen(const Cells& cells, const CursorView& cursor, BlinkPhase phase);
 
+// A rectangle of pixels.
+struct PixelArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelArea&) const = default;
+};
+
 // Keeps the pixels of the frame drawn last and redraws only the cells that
 // look different now.
 class PixelScreen {
@@ -36,6 +45,8 @@ class PixelScreen {
   // True when any pixel changed.
   bool update(const Cells& cells, const CursorView& cursor, BlinkPhase phase);
   const Pixels& pixels() const { return pixels_; }
+  // The smallest rectangle that holds every cell the last update redrew.
+  PixelArea changedArea() const { return changed_; }
 
  private:
   struct Look {
@@ -50,6 +61,7 @@ class PixelScreen {
 
   std::array<Look, kRows * kColumns> looks_{};
   Pixels pixels_;
+  PixelArea changed_;
   bool drawn_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/kitty_keys.h"
 
 namespace platform::terminal {
 
@@ -13,7 +14,8 @@ Key key(KeyKind kind) { return {kind, 0}; }
 struct Parsed {
   enum Status { Complete, Incomplete } status = Complete;
   std::size_t length = 0;
-  std::optional<Key> key;  // none: nothing to report
+  std::optional<Key> key;  // none: no key
+  std::optional<Reply> reply = std::nullopt;
 };
 
 constexpr Parsed kIncomplete{Parsed::Incomplete, 0, std::nullopt};
@@ -74,7 +76,9 @@ Key cursorKey(char final, int modifier) {
 }
 
 // CSI keys: xterm `ESC [ A`, `ESC [ 1 ; 5 D`; VT220 and Linux `ESC [ 1 ~` to
-// `ESC [ 4 ~`; rxvt `ESC [ 7 ~`, `ESC [ 8 ~` and its Ctrl form `ESC [ 8 ^`.
+// `ESC [ 4 ~`; rxvt `ESC [ 7 ~`, `ESC [ 8 ~` and its Ctrl form `ESC [ 8 ^`;
+// st outside keypad-transmit mode: `ESC [ 4 h`, `ESC [ P`, `ESC [ J` for
+// Insert, Delete and Ctrl+End.
 Key csiKey(std::string_view params, char final) {
   auto values = parameters(params);
   if (!values) return key(KeyKind::Other);
@@ -110,6 +114,12 @@ Key csiKey(std::string_view params, char final) {
     case '^':
       if (v.size() == 1 && (v[0] == 4 || v[0] == 8)) return key(KeyKind::CtrlEnd);
       return key(KeyKind::Other);
+    case 'h':
+      return params == "4" ? key(KeyKind::Insert) : key(KeyKind::Other);
+    case 'P':
+      return params.empty() ? key(KeyKind::Delete) : key(KeyKind::Other);
+    case 'J':
+      return params.empty() ? key(KeyKind::CtrlEnd) : key(KeyKind::Other);
   }
   return key(KeyKind::Other);
 }
@@ -152,14 +162,37 @@ bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 
+bool isPrivateMarker(char c) { return c == '?' || c == '>'; }
+
+// A CSI sequence that is an answer of the terminal, or none.
+std::optional<Parsed> parseReply(std::string_view params, bool plain, char final,
+                                 std::size_t length, bool positionDue) {
+  // Keys never start with these markers: whatever it answers, it is no key.
+  if (!params.empty() && isPrivateMarker(params[0])) {
+    Parsed parsed{Parsed::Complete, length, std::nullopt};
+    if (params[0] == '?' && plain && final == 'c') parsed.reply = Reply{};
+    return parsed;
+  }
+  if (positionDue && plain && final == 'R') {
+    auto values = parameters(params);
+    if (values && values->size() == 2) {
+      return Parsed{Parsed::Complete, length, std::nullopt,
+                    Reply{Reply::Kind::CursorPosition, {(*values)[0], (*values)[1]}}};
+    }
+  }
+  return std::nullopt;
+}
+
 // A sequence starting with ESC at the front of text.
-Parsed parseEscape(std::string_view text) {
+Parsed parseEscape(std::string_view text, bool positionDue) {
   if (text.size() < 2) return kIncomplete;
   unsigned char introducer = static_cast<unsigned char>(text[1]);
   if (introducer == 0x1B) return {Parsed::Complete, 1, key(KeyKind::Escape)};
   if (introducer != '[' && introducer != 'O') {
-    // Alt with a key: not a game key. Its other bytes, if any, are dropped as stray UTF-8.
-    return {Parsed::Complete, 2, key(KeyKind::Other)};
+    // The game uses no key with Alt: this is the Esc key with the next key
+    // typed at once (tmux sends both together when they come within its
+    // escape-time), and the next key is decoded on its own.
+    return {Parsed::Complete, 1, key(KeyKind::Escape)};
   }
   std::size_t i = 2;
   // The Linux console's function keys: ESC [ [ A to ESC [ [ E.
@@ -171,7 +204,8 @@ Parsed parseEscape(std::string_view text) {
   std::size_t paramsEnd = i;
   // rxvt ends its Shift forms with '$' (ESC [ 2 $), which ECMA-48 counts as
   // an intermediate; taken as a final so the next key is not eaten.
-  bool rxvtShift = introducer == '[' && paramsEnd > 2 && i < text.size() && text[i] == '$';
+  bool rxvtShift = introducer == '[' && paramsEnd > 2 && !isPrivateMarker(text[2]) &&
+                   i < text.size() && text[i] == '$';
   if (!rxvtShift) {
     while (i < text.size() && isIntermediate(static_cast<unsigned char>(text[i]))) ++i;
   }
@@ -184,6 +218,10 @@ Parsed parseEscape(std::string_view text) {
   }
   std::string_view params = text.substr(2, paramsEnd - 2);
   bool plain = paramsEnd == i;  // no intermediates
+  if (introducer == '[') {
+    if (auto reply = parseReply(params, plain, static_cast<char>(final), i + 1, positionDue))
+      return *reply;
+  }
   Key k = !plain              ? key(KeyKind::Other)
           : introducer == '[' ? csiKey(params, static_cast<char>(final))
                               : ss3Key(params, static_cast<char>(final));
@@ -208,8 +246,9 @@ Key controlKey(unsigned char c) {
   return key(KeyKind::Other);
 }
 
-// One UTF-8 character at the front of text, shown by code page 437 where it
-// has a printable glyph there and dropped otherwise.
+// One UTF-8 character at the front of text: the code page 437 character where
+// it has a printable glyph there, otherwise a key the game does not use (it
+// still ends a key wait). Bytes that are no UTF-8 character are dropped.
 Parsed parseUtf8(std::string_view text) {
   unsigned char lead = static_cast<unsigned char>(text[0]);
   std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
@@ -221,8 +260,28 @@ Parsed parseUtf8(std::string_view text) {
     if ((c & 0xC0) != 0x80) return {Parsed::Complete, i, std::nullopt};
     value = value << 6 | (c & 0x3F);
   }
+  // Overlong forms, surrogates and values past Unicode's end encode no character.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return {Parsed::Complete, length, std::nullopt};
   auto code = unicodeToCp437(value);
-  return {Parsed::Complete, length, code ? std::optional(characterKey(*code)) : std::nullopt};
+  return {Parsed::Complete, length, code ? characterKey(*code) : key(KeyKind::Other)};
+}
+
+// The longest of the terminal's own key strings at the front of text, or
+// incomplete while text could still become one of them.
+std::optional<Parsed> parseTerminalKey(const std::vector<KeyString>& keys, std::string_view text,
+                                       bool timedOut) {
+  std::optional<Parsed> found;
+  for (const KeyString& k : keys) {
+    if (text.starts_with(k.bytes)) {
+      if (!found || found->length < k.bytes.size())
+        found = Parsed{Parsed::Complete, k.bytes.size(), k.key};
+    } else if (!timedOut && std::string_view(k.bytes).starts_with(text)) {
+      return kIncomplete;
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -251,7 +310,16 @@ void KeyDecoder::decode(bool timedOut, DecodedInput& out) {
     unsigned char c = static_cast<unsigned char>(rest[0]);
     Parsed parsed;
     if (c == 0x1B) {
-      parsed = parseEscape(rest);
+      parsed = parseEscape(rest, positionsDue_ > 0);
+      if (auto own = parseTerminalKey(terminalKeys_, rest, timedOut)) parsed = *own;
+      if (parsed.status == Parsed::Complete) {
+        if (auto event = decodeKittyKey(rest.substr(0, parsed.length))) {
+          out.keys.insert(out.keys.end(), event->keys.begin(), event->keys.end());
+          out.suspend |= event->suspend;
+          out.modifierPressed |= event->modifierPressed;
+          parsed.key.reset();
+        }
+      }
     } else if (c >= 0x80) {
       parsed = parseUtf8(rest);
     } else if (c == 26) {
@@ -272,6 +340,10 @@ void KeyDecoder::decode(bool timedOut, DecodedInput& out) {
                                               : std::nullopt};
     }
     if (parsed.key) out.keys.push_back(*parsed.key);
+    if (parsed.reply) {
+      out.replies.push_back(*parsed.reply);
+      if (parsed.reply->kind == Reply::Kind::CursorPosition) --positionsDue_;
+    }
     at += parsed.length;
   }
   pending_.erase(0, at);

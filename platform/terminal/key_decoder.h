@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -15,24 +16,52 @@ namespace platform::terminal {
 // An Esc with no further byte within this time is the Esc key alone.
 constexpr Nanos kEscapeTimeout = 25'000'000;
 
+// An answer of the terminal to a question the session asked: never a key.
+struct Reply {
+  enum class Kind : std::uint8_t { CursorPosition, DeviceAttributes };
+  Kind kind = Kind::DeviceAttributes;
+  Position position{};  // CursorPosition: where the cursor is, 1-based
+  bool operator==(const Reply&) const = default;
+};
+
+// A key string of the terminal's own (from its terminfo entry), tried
+// before the built-in forms.
+struct KeyString {
+  std::string bytes;
+  Key key;
+};
+
 struct DecodedInput {
   std::vector<Key> keys;
+  std::vector<Reply> replies;
   bool suspend = false;  // Ctrl+Z: not a game key, it stops the program
+  // A modifier key pressed alone (kitty protocol): it ends a key wait as any
+  // key does, and queues nothing.
+  bool modifierPressed = false;
 };
 
 class KeyDecoder {
  public:
+  explicit KeyDecoder(std::vector<KeyString> terminalKeys = {})
+      : terminalKeys_(std::move(terminalKeys)) {}
+
   // Decodes the bytes that arrived at time now (may be none, to let a
   // pending Esc time out). A sequence cut short waits for its next bytes.
   DecodedInput feed(std::string_view bytes, Nanos now);
   // When the pending bytes, if any, resolve without further input.
   std::optional<Nanos> deadline() const;
+  // The cursor position was asked for: the next `CSI row ; column R` is its
+  // answer, however late, and not the key (a modified F3) it could also be.
+  void expectCursorPosition() { ++positionsDue_; }
 
  private:
   void decode(bool timedOut, DecodedInput& out);
 
+  std::vector<KeyString> terminalKeys_;
+
   std::string pending_;
   Nanos lastByte_ = 0;
+  int positionsDue_ = 0;
 };
 
 }  // namespace platform::terminal

@@ -11,12 +11,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/sound_device.h"
 #include "platform/terminal/system_clock.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminfo_keys.h"
 #include "platform/terminal/vt_renderer.h"
 
 namespace platform::terminal {
@@ -38,34 +41,64 @@ termios rawModes(const termios& found) {
   return raw;
 }
 
+// What the session asks the terminal at start, in one write: where its
+// cursor is, then its device attributes. Every terminal answers the last
+// question, and answers in order, so that answer ends the wait at once where
+// the others went unanswered; a terminal that answers nothing holds the
+// start for kAnswerTime at most.
+constexpr std::string_view kStartQuestions = "\x1b[6n\x1b[c";
+constexpr Nanos kAnswerTime = 100'000'000;
+
+struct StartAnswers {
+  std::optional<Position> cursor;
+  bool last = false;  // the device attributes: every answer is in
+  bool complete() const { return last || cursor; }
+};
+
 // The Linux console prints DECSCUSR instead of obeying it.
 bool terminalKnowsCursorShapes() {
   const char* term = std::getenv("TERM");
   return !(term && std::strncmp(term, "linux", 5) == 0);
 }
 
+RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo) {
+  KeypadMode keypad = keypadMode(terminfo);
+  RendererOptions options;
+  options.cursorShapes = terminalKnowsCursorShapes();
+  options.keypadOn = std::move(keypad.on);
+  options.keypadOff = std::move(keypad.off);
+  return options;
+}
+
 class TerminalSession final : public Session, public Display, public Keyboard {
  public:
-  explicit TerminalSession(int tty)
+  TerminalSession(int tty, TimeOfDay startTime)
       : tty_(tty),
-        renderer_(terminalKnowsCursorShapes()),
+        startTime_(startTime),
+        renderer_(rendererOptions(terminfo_)),
+        decoder_(terminfo_ ? terminalKeyStrings(*terminfo_) : std::vector<KeyString>{}),
         interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     readSize();
     guard::silenceStderr();
-    sound_ = openSoundDevice();
+    sound_ = openSoundDevice(clock_);
+    askAtStart();
   }
 
+  // The terminal first: the sound device may take a moment to let go.
   ~TerminalSession() override {
-    sound_.reset();
     guard::setFinishSequence(renderer_.finish());
     guard::uninstall();
+    sound_.reset();
     close(tty_);
   }
 
-  Platform platform() override { return {*this, *this, clock_, *sound_, interactive_}; }
+  Platform platform() override {
+    return {*this, *this, clock_, *sound_, interactive_, startCursor_, startTime_};
+  }
 
-  void present(const Cells& cells, const CursorView& cursor) override {
+  void present(const Cells& cells, const CursorView& cursor,
+               const ScreenHistory& history) override {
     frame_ = cells;
     cursor_ = cursor;
     hasFrame_ = true;
@@ -76,7 +109,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
       waitUntilFits();
       return;
     }
-    draw();
+    draw(history);
   }
 
   void bell() override { writeAll("\a"); }
@@ -132,7 +165,40 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 
   void take(DecodedInput input) {
     keys_.insert(keys_.end(), input.keys.begin(), input.keys.end());
+    for (const Reply& reply : input.replies) {
+      if (reply.kind == Reply::Kind::CursorPosition && !answers_.cursor)
+        answers_.cursor = reply.position;
+      if (reply.kind == Reply::Kind::DeviceAttributes) answers_.last = true;
+    }
     if (input.suspend) suspend();
+  }
+
+  // Asks where the cursor is, so that the game starts there and draws over
+  // what the terminal shows until its first clear. Keys typed meanwhile stay
+  // queued; answers that come too late are dropped by the decoder.
+  void askAtStart() {
+    decoder_.expectCursorPosition();
+    writeAll(kStartQuestions);
+    Nanos until = clock_.now() + kAnswerTime;
+    while (!answers_.complete() && clock_.now() < until) pump(until);
+    // Unanswered: the game takes the whole terminal at its first frame, as
+    // it cannot place itself over what is there.
+    if (!answers_.cursor) return;
+    Position at = *answers_.cursor;
+    // On the grid's last row or below it (a taller terminal), the game's
+    // first line end would fall off the grid or onto what is there: the
+    // terminal scrolls up as a line feed at its bottom would, until the
+    // cursor's line is row 24, and the game starts there. For the game this
+    // is its print region (rows 1-24) scrolled up by one; on the terminal it
+    // also keeps the line the cursor stands on, and pushes the lines it
+    // loses at the top into the scrollback, as the shell's own output would.
+    if (at.row >= kRows) {
+      writeAll("\x1b[999B" + std::string(static_cast<std::size_t>(at.row - (kRows - 1)), '\n') +
+               "\x1b[" + std::to_string(kRows - 1) + ';' + std::to_string(at.column) + 'H');
+      at.row = kRows - 1;
+    }
+    startCursor_ = {at.row, std::min(at.column, kColumns + 1)};
+    renderer_.drawOver();
   }
 
   // Resizes, continues after a stop by others, and stop requests.
@@ -185,8 +251,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 
   // The way out is set before the frame goes out: a signal can cut the
   // write short, and the finish must then still end the game's screen.
-  void draw() {
-    std::string bytes = renderer_.render(frame_, cursor_);
+  void draw(const ScreenHistory& history = {}) {
+    std::string bytes = renderer_.render(frame_, cursor_, history);
     guard::setFinishSequence(renderer_.finishSequence());
     writeAll(bytes);
   }
@@ -244,14 +310,18 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   }
 
   int tty_;
+  TimeOfDay startTime_;
   SystemClock clock_;
   std::unique_ptr<ToneOutput> sound_;
+  std::optional<TerminfoEntry> terminfo_ = readTerminfo();
   VtRenderer renderer_;
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   Cells frame_{};
   CursorView cursor_{};
   bool hasFrame_ = false;
+  StartAnswers answers_;
+  Position startCursor_{};
   bool redraw_ = false;
   int columns_ = 0;
   int rows_ = 0;
@@ -262,6 +332,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 }  // namespace
 
 std::unique_ptr<Session> openSession(std::string& error) {
+  // The game's random seed is this moment: nothing before it may take time.
+  TimeOfDay startTime = SystemClock().timeOfDay();
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
     error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) + ")";
@@ -284,7 +356,7 @@ std::unique_ptr<Session> openSession(std::string& error) {
     close(tty);
     return nullptr;
   }
-  return std::make_unique<TerminalSession>(tty);
+  return std::make_unique<TerminalSession>(tty, startTime);
 }
 
 }  // namespace platform::terminal

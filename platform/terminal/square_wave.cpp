@@ -2,20 +2,29 @@
 
 namespace platform::terminal {
 
-void SquareWave::startRun() {
+void SquareWave::startRun(Nanos start) {
   tones_.clear();
+  runStart_ = start;
+  runTicks_ = 0;
   runSample_ = 0;
   toneStartTick_ = 0;
 }
 
-void SquareWave::append(const Tone& tone) { tones_.push_back(tone); }
+void SquareWave::append(const Tone& tone) {
+  tones_.push_back(tone);
+  runTicks_ += tone.ticks;
+}
 
-void SquareWave::stop() { startRun(); }
+void SquareWave::stop() { startRun(runStart_); }
+
+void SquareWave::catchUp(Nanos now, std::int64_t slack) {
+  std::int64_t due = sampleAt(now - runStart_) - slack;
+  if (!tones_.empty() && runSample_ < due) runSample_ = due;
+}
 
 void SquareWave::render(std::int16_t* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    while (!tones_.empty() &&
-           runSample_ >= sampleOfTick(toneStartTick_ + tones_.front().ticks)) {
+    while (!tones_.empty() && runSample_ >= sampleOfTick(toneStartTick_ + tones_.front().ticks)) {
       toneStartTick_ += tones_.front().ticks;
       tones_.pop_front();
     }
@@ -30,6 +39,14 @@ void SquareWave::render(std::int16_t* out, std::size_t count) {
     out[i] = value;
     if (!tones_.empty()) ++runSample_;
   }
+}
+
+// The end of the last tick, rounded up to the nanosecond.
+Nanos SquareWave::endsAt() const {
+  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+  std::int64_t pit = runTicks_ * kPitPerTick;
+  return runStart_ + pit / kPitClock * kNanosPerSecond +
+         (pit % kPitClock * kNanosPerSecond + kPitClock - 1) / kPitClock;
 }
 
 }  // namespace platform::terminal

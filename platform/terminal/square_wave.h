@@ -19,17 +19,32 @@ constexpr std::int64_t sampleOfTick(std::int64_t tick) {
   return tick * kPitPerTick * kSampleRate / kPitClock;
 }
 
+// The sample due elapsed nanoseconds after a run's start (floor).
+constexpr std::int64_t sampleAt(Nanos elapsed) {
+  return elapsed / 1'000'000'000 * kSampleRate +
+         elapsed % 1'000'000'000 * kSampleRate / 1'000'000'000;
+}
+
 class SquareWave {
  public:
-  void startRun();
+  // A new run starts at start on the game's monotonic clock.
+  void startRun(Nanos start);
   void append(const Tone& tone);
   void stop();
+  // Skips what the run had due more than slack samples before now: a device
+  // that opens after the run began, or a buffer asked for late, leaves a hole
+  // instead of shifting the rest of the run. The game's clock keeps the time.
+  void catchUp(Nanos now, std::int64_t slack);
   // Fills out with the next samples; silence once the tones run out.
   void render(std::int16_t* out, std::size_t count);
+  // When the run's last tone appended so far ends, on the game's clock.
+  Nanos endsAt() const;
 
  private:
   std::deque<Tone> tones_;
-  std::int64_t runSample_ = 0;     // samples rendered since the run started
+  Nanos runStart_ = 0;
+  std::int64_t runTicks_ = 0;       // ticks of every tone appended to the run
+  std::int64_t runSample_ = 0;      // samples rendered or skipped since the run started
   std::int64_t toneStartTick_ = 0;  // run tick at which the front tone starts
 };
 

@@ -1,7 +1,9 @@
 #include "platform/terminal/terminal_guard.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +19,8 @@ namespace {
 
 // Everything here is read by signal handlers, so it lives in plain statics.
 std::atomic<bool> gActive{false};
-std::atomic<bool> gRestored{false};
+std::atomic<bool> gRestoreStarted{false};
+std::atomic<bool> gRestoreDone{false};
 int gTty = -1;
 termios gFound{};
 int gWakeRead = -1;
@@ -31,9 +34,10 @@ std::size_t gFinishLength[2] = {0, 0};
 std::atomic<int> gFinishIndex{0};
 
 // Signals that end the program by default: the terminal is restored, then
-// the program dies by the signal as it would have.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
-                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
+// the program dies by the signal as it would have. SIGPIPE is ignored
+// instead: a report written to a pipe whose reader has gone simply fails.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 
@@ -68,23 +72,41 @@ void onWakeSignal(int signal) {
 
 // Installed with SA_RESETHAND: the default action is back in place already.
 void onEndingSignal(int signal) {
+  int saved = errno;
   restoreForExit();
   raise(signal);
+  errno = saved;
 }
 
 void onCrashSignal(int signal, siginfo_t* info, void*) {
+  int saved = errno;
   restoreForExit();
   // Whoever handled the signal before (a sanitizer, or the default action)
   // gets it next: a fault recurs when the instruction runs again; a signal
   // sent by kill or raise is sent once more.
   sigaction(signal, &gPrevious[signal], nullptr);
   if (info->si_code <= 0) raise(signal);
+  errno = saved;
 }
 
+// An exception that is not the game's own (those end as run-time errors):
+// the terminal first, so that standard error is the terminal again, then
+// one line saying what it was.
 void onTerminate() {
   restoreForExit();
-  if (gPreviousTerminate) gPreviousTerminate();
-  std::abort();
+  std::string line = "vornakester: stopped by an internal error";
+  if (std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& error) {
+      line += std::string(": ") + error.what();
+    } catch (...) {
+      line += ": an exception of an unknown type";
+    }
+  }
+  line += '\n';
+  writeAll(STDERR_FILENO, line.data(), line.size());
+  _exit(kInternalErrorStatus);
 }
 
 void onExit() { restoreForExit(); }
@@ -95,6 +117,13 @@ void handle(int signal, void (*handler)(int), int flags) {
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
   if (sigaction(signal, &action, &gPrevious[signal]) == 0) gHandled[signal] = true;
+}
+
+sigset_t endingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+  return set;
 }
 
 bool isDefault(int signal) {
@@ -120,7 +149,8 @@ bool install(int tty, const termios& found, std::string& error) {
   gTty = tty;
   gFound = found;
   gFinishLength[0] = gFinishLength[1] = 0;
-  gRestored = false;
+  gRestoreStarted = false;
+  gRestoreDone = false;
   gActive = true;
 
   std::fill(std::begin(gHandled), std::end(gHandled), false);
@@ -130,6 +160,7 @@ bool install(int tty, const termios& found, std::string& error) {
     if (isDefault(s)) handle(s, onEndingSignal, SA_RESETHAND | SA_NODEFER);
   for (int s : kWakeSignals)
     if (isDefault(s)) handle(s, onWakeSignal, SA_RESTART);
+  handle(SIGPIPE, SIG_IGN, 0);
   for (int s : kCrashSignals) {
     struct sigaction action {};
     action.sa_sigaction = onCrashSignal;
@@ -177,11 +208,25 @@ void silenceStderr() {
 }
 
 void restoreForExit() {
-  if (!gActive.load() || gRestored.exchange(true)) return;
-  int index = gFinishIndex.load();
-  writeAll(gTty, gFinish[index], gFinishLength[index]);
-  tcsetattr(gTty, TCSANOW, &gFound);
-  restoreStderr();
+  if (!gActive.load()) return;
+  // An ending signal that came mid-restore would end the program with the
+  // modes half restored: it waits until they are whole, then ends it.
+  sigset_t previous;
+  sigset_t ending = endingSignals();
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  if (!gRestoreStarted.exchange(true)) {
+    int index = gFinishIndex.load();
+    writeAll(gTty, gFinish[index], gFinishLength[index]);
+    tcsetattr(gTty, TCSANOW, &gFound);
+    restoreStderr();
+    gRestoreDone = true;
+  } else {
+    // Another thread is restoring (or the code this handler interrupted
+    // was): give it a moment to finish, but never hang the way out on it.
+    timespec pause{0, 1'000'000};
+    for (int i = 0; i < 1000 && !gRestoreDone.load(); ++i) nanosleep(&pause, nullptr);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 int wakeFd() { return gWakeRead; }

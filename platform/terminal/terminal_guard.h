@@ -2,6 +2,8 @@
 // was found in, the signal handlers that give them back on every way out
 // (normal end, fatal signals, crashes, an uncaught exception, exit()), and
 // the self-pipe through which the signals the session handles itself wake it.
+// SIGPIPE is ignored meanwhile: a write to a pipe whose reader has gone fails
+// with EPIPE instead of ending the program.
 #pragma once
 
 #include <termios.h>
@@ -10,6 +12,11 @@
 #include <string_view>
 
 namespace platform::terminal::guard {
+
+// The exit status after an exception that is not the game's own reached
+// std::terminate (EX_SOFTWARE): the terminal is restored and standard error
+// gets one line naming it.
+constexpr int kInternalErrorStatus = 70;
 
 // Takes charge of tty, whose modes are found; false (with why) when a
 // session already holds the terminal or the self-pipe cannot be made.

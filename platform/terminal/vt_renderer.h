@@ -6,20 +6,38 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
 namespace platform::terminal {
 
+struct RendererOptions {
+  // Without cursor shapes no DECSCUSR is sent (the Linux console prints it).
+  bool cursorShapes = true;
+  // The PC palette's own colours in 24-bit form, in place of the terminal's 16.
+  bool exactColours = false;
+  // Plain ASCII stand-ins for the glyphs (see ascii_glyphs.h).
+  bool asciiGlyphs = false;
+  // Keypad-transmit mode: switched on with the first frame, off at every finish.
+  std::string keypadOn;
+  std::string keypadOff;
+};
+
 class VtRenderer {
  public:
-  // Without cursor shapes no DECSCUSR is sent (the Linux console prints it).
-  explicit VtRenderer(bool cursorShapes = true) : cursorShapes_(cursorShapes) {}
+  explicit VtRenderer(RendererOptions options = {}) : options_(std::move(options)) {}
 
   // The bytes that make the terminal show this frame and cursor. The first
   // frame, and the first after invalidate(), clears the terminal and draws
-  // every cell at the top left.
-  std::string render(const Cells& cells, const CursorView& cursor);
+  // every cell at the top left; after drawOver(), the first frame after the
+  // game's first whole clear does.
+  std::string render(const Cells& cells, const CursorView& cursor,
+                     const ScreenHistory& history = {});
+  // The terminal goes on showing what it showed, its cursor where the game's
+  // starts: until the game first clears the whole screen, cells still as they
+  // started (Cell{}) are not drawn, and its scrolls scroll the terminal's rows.
+  void drawOver();
   // Shown in place of the grid while the terminal is smaller than 80x25.
   std::string tooSmall(int columns, int rows);
   // Hands the terminal back to the shell: colours reset, the cursor shown in
@@ -34,8 +52,14 @@ class VtRenderer {
  private:
   enum class Shows : std::uint8_t { Nothing, Grid, Message };
 
-  bool cursorShapes_;
+  void hideCursor(std::string& out);
+  void appendScroll(std::string& out, const Scroll& scroll);
+
+  RendererOptions options_;
+  bool keypadOn_ = false;  // since the last finish
   Shows shows_ = Shows::Nothing;
+  bool overShown_ = false;  // drawing over what the terminal showed before
+  Position cursorAt_{};     // the game's cursor in the last frame
   std::optional<Cells> shown_;
   std::optional<std::uint8_t> attr_;  // the SGR attribute in force
   std::optional<bool> cursorVisible_;

@@ -41,7 +41,7 @@ WebSession::WebSession()
     : shown_(static_cast<std::size_t>(kScreenWidth * kScreenHeight), 0xFFFFFFFF),
       canvas_(shown_.size(), 0) {}
 
-void WebSession::present(const Cells& cells, const CursorView& cursor) {
+void WebSession::present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) {
   cells_ = cells;
   cursor_ = cursor;
   blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });

@@ -21,7 +21,9 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
 
   Platform platform() { return {*this, *this, clock_, *this, true}; }
 
-  void present(const Cells& cells, const CursorView& cursor) override;
+  // The canvas shows the cells alone, so the screen's history does not
+  // matter here.
+  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override;
   void bell() override;
   void reportLine(std::string_view line) override;
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override;

@@ -37,13 +37,15 @@ std::optional<Key> editingKey(SDL_Keycode k, bool ctrl, bool numLock) {
   if (k == SDLK_BACKSPACE) return key(KeyKind::Backspace);
   if (k == SDLK_TAB) return key(KeyKind::Tab);
   if (k == SDLK_ESCAPE) return key(KeyKind::Escape);
-  if (k == SDLK_LEFT || (keypad && k == SDLK_KP_4)) return key(ctrl ? KeyKind::CtrlLeft : KeyKind::Left);
+  if (k == SDLK_LEFT || (keypad && k == SDLK_KP_4))
+    return key(ctrl ? KeyKind::CtrlLeft : KeyKind::Left);
   if (k == SDLK_RIGHT || (keypad && k == SDLK_KP_6))
     return key(ctrl ? KeyKind::CtrlRight : KeyKind::Right);
   if (k == SDLK_UP || (keypad && k == SDLK_KP_8)) return key(KeyKind::Up);
   if (k == SDLK_DOWN || (keypad && k == SDLK_KP_2)) return key(KeyKind::Down);
   if (k == SDLK_HOME || (keypad && k == SDLK_KP_7)) return key(KeyKind::Home);
-  if (k == SDLK_END || (keypad && k == SDLK_KP_1)) return key(ctrl ? KeyKind::CtrlEnd : KeyKind::End);
+  if (k == SDLK_END || (keypad && k == SDLK_KP_1))
+    return key(ctrl ? KeyKind::CtrlEnd : KeyKind::End);
   if (k == SDLK_INSERT || (keypad && k == SDLK_KP_0)) return key(KeyKind::Insert);
   if (k == SDLK_DELETE || (keypad && k == SDLK_KP_PERIOD)) return key(KeyKind::Delete);
   if (k == SDLK_PAUSE) return key(ctrl ? KeyKind::Break : KeyKind::Other);  // Ctrl+Break
@@ -54,8 +56,8 @@ std::optional<Key> editingKey(SDL_Keycode k, bool ctrl, bool numLock) {
 bool typesText(SDL_Keycode k) { return k >= SDLK_SPACE && !(k & SDLK_SCANCODE_MASK); }
 
 bool typesTextOnKeypad(SDL_Keycode k) {
-  return k == SDLK_KP_DIVIDE || k == SDLK_KP_MULTIPLY || k == SDLK_KP_MINUS ||
-         k == SDLK_KP_PLUS || (k >= SDLK_KP_1 && k <= SDLK_KP_PERIOD);
+  return k == SDLK_KP_DIVIDE || k == SDLK_KP_MULTIPLY || k == SDLK_KP_MINUS || k == SDLK_KP_PLUS ||
+         (k >= SDLK_KP_1 && k <= SDLK_KP_PERIOD);
 }
 
 }  // namespace
@@ -94,7 +96,8 @@ void KeyMapper::text(const char* utf8, std::vector<Key>& out) {
     int length = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : *p >= 0xC0 ? 2 : 1;
     char32_t value = length == 1 ? *p : *p & (0x7F >> length);
     int taken = 1;
-    for (; taken < length && (p[taken] & 0xC0) == 0x80; ++taken) value = value << 6 | (p[taken] & 0x3F);
+    for (; taken < length && (p[taken] & 0xC0) == 0x80; ++taken)
+      value = value << 6 | (p[taken] & 0x3F);
     if (taken == length) {
       if (auto code = terminal::unicodeToCp437(value)) out.push_back(characterKey(*code));
     }

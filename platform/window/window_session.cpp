@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -23,6 +26,24 @@ using common::kScreenWidth;
 
 // The PC's beep: 800 Hz for a quarter of a second.
 constexpr Tone kBell{146, 1491, true};
+// How long the end waits for SDL to be free of a sound device's thread that
+// was left behind.
+constexpr auto kSoundLetGo = std::chrono::milliseconds(100);
+
+// A GL renderer whose pixels a software rasteriser draws (Mesa's llvmpipe,
+// as under Xvfb or in a virtual machine without a GPU) costs many times more
+// per frame than SDL's own software renderer on the window's framebuffer.
+bool glDrawnInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+}
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -31,27 +52,41 @@ bool named(const char* variable) {
 
 class SdlWindowSession final : public WindowSession, public Display, public Keyboard {
  public:
+  // The sound device goes first, as in the terminal: its thread stops SDL's
+  // audio before the rest of SDL is stopped here. SDL_Quit takes the window
+  // down after it has stopped the event queue: SDL 2.26 can still hold a
+  // window destroyed before that as the one through which to wake a wait,
+  // and X then fails the program on it. A device's thread left behind in a
+  // stuck sound system may still be inside SDL's audio: then SDL is left
+  // running for the few moments until the program ends.
   ~SdlWindowSession() override {
+    sound_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    sound_.reset();
+    std::unique_lock sdl(terminal::sdlLock(), kSoundLetGo);
+    if (!sdl.owns_lock()) return;
     SDL_Quit();
+    sdl.release();  // held to the end: SDL is gone for good
   }
 
+  // SDL's video starts here on the game's thread before the sound device's
+  // thread does, so their starts never overlap; where no window opens, no
+  // sound device is made.
   bool open(std::string& error) {
-    // The sound device first: where none opens it shuts SDL down again.
-    sound_ = terminal::openSoundDevice();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (video_) {
-      window_ = SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      window_ =
+          SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     }
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && glDrawnInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_) {
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth, kScreenHeight);
@@ -60,6 +95,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    sound_ = terminal::openSoundDevice(clock_);
     // Whole-number scales only, centred with black borders.
     SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -69,9 +105,11 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     return true;
   }
 
-  Platform platform() override { return {*this, *this, clock_, *sound_, true}; }
+  // The game's screen starts empty, with the cursor at the top left.
+  Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
 
-  void present(const Cells& cells, const CursorView& cursor) override {
+  // The window shows the cells alone: nothing was on it before the game.
+  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override {
     cells_ = cells;
     cursor_ = cursor;
     blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });
@@ -125,7 +163,8 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+      top = left = bottom = right = 0;
     int scale = std::max(1, std::min((usable.w - left - right) / kScreenWidth,
                                      (usable.h - top - bottom) / kScreenHeight));
     SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
@@ -168,22 +207,39 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
 
   // Draws the frame when it looks different now (or always, when the
   // window lost its contents).
+  // SDL's software renderer keeps the window's picture from one frame to
+  // the next: there only the cells that changed are copied and scaled again
+  // (a blinking cursor is one cell). Other renderers draw the whole frame.
   void draw(bool always) {
     bool changed = screen_.update(cells_, cursor_, common::blinkPhaseAt(clock_.now()));
     if (!changed && !always) return;
+    common::PixelArea area = screen_.changedArea();
+    SDL_Rect rect{area.x, area.y, area.width, area.height};
     if (changed) {
-      SDL_UpdateTexture(texture_, nullptr, screen_.pixels().data(),
+      const std::uint32_t* first =
+          &screen_.pixels()[static_cast<std::size_t>(area.y * kScreenWidth + area.x)];
+      SDL_UpdateTexture(texture_, &rect, first,
                         kScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RendererInfo info{};
+    bool keepsPicture = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) && !always && drawnWhole_;
+    if (keepsPicture) {
+      SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      drawnWhole_ = true;
+    }
     SDL_RenderPresent(renderer_);
   }
 
   terminal::SystemClock clock_;
+  // The game's random seed is the moment the program started, before SDL
+  // took its time to open the window.
+  TimeOfDay startTime_ = clock_.timeOfDay();
   std::unique_ptr<ToneOutput> sound_;
-  bool video_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -192,6 +248,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   Cells cells_{};
   CursorView cursor_{};
   bool blinkingText_ = false;
+  bool drawnWhole_ = false;
 };
 
 }  // namespace

@@ -126,7 +126,7 @@ GameTest::GameTest() {
 
 PtyOptions GameTest::gameOptions() const {
   PtyOptions options;
-  options.command = {VORNAKESTER_BINARY};
+  options.command = {VORNAKESTER_BINARY, "--data-dir", folder_.path()};
   options.directory = folder_.path();
   options.fakeStart = "2026-01-01 12:00:00";
   return options;

@@ -4,6 +4,7 @@
 // a game waiting for the player costs no CPU.
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -50,6 +51,56 @@ TEST_F(Terminal, RestoringAnEmptySaveFileReportsTheErrorAndWaitsForAKey) {
   // report starts on the next line.
   EXPECT_EQ(reportRow, 7);
   expectKeyEndsTheProgram(*term);
+}
+
+// Until the intro clears the screen, the terminal keeps what the shell left
+// on it: an error before the intro (a save file the game may not write) is
+// reported below the shell's last line, which scrolls up when it must.
+TEST_F(Terminal, AnErrorBeforeTheIntroIsReportedBelowTheShellsLastLine) {
+  writeFile("VORNAKES.SAV", "");
+  std::filesystem::permissions(file("VORNAKES.SAV"), std::filesystem::perms::none);
+  const std::regex report(".+ in module VORNAKES at address [0-9A-F]{4}:[0-9A-F]{4}");
+  struct Case {
+    int shellLines;   // the cursor starts on the row below them
+    int promptRow;    // of the key prompt
+    int reportRow;    // once the program has ended
+    int scrolledOff;  // rows the terminal lost at the top
+  } cases[] = {{3, 7, 5, 0}, {24, 25, 22, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shellLines);
+    PtyOptions options = gameOptions();
+    for (int line = 1; line <= c.shellLines; ++line)
+      options.shownBefore += "line " + std::to_string(line) + "\r\n";
+    auto term = startGame(options);
+    ASSERT_TRUE(term->waitForText(c.promptRow, 1, "Hit any key to return to system"));
+    expectKeyEndsTheProgram(*term);
+    EXPECT_TRUE(std::regex_match(term->rowText(c.reportRow), report)) << term->dump();
+    EXPECT_EQ(term->rowText(c.reportRow - 2), "line " + std::to_string(c.shellLines));
+    EXPECT_EQ(term->rowText(c.reportRow - 1), "");
+    EXPECT_EQ(term->rowText(c.reportRow + 1), "");
+    EXPECT_EQ(term->rowText(c.reportRow + 2), "Hit any key to return to system");
+    EXPECT_EQ(term->rowsScrolledOff(), c.scrolledOff);
+    EXPECT_EQ(term->rowText(1), "line " + std::to_string(1 + c.scrolledOff));
+    // The shell goes on at the start of the line below the prompt.
+    EXPECT_EQ(term->cursor().row, c.reportRow + 3);
+    EXPECT_EQ(term->cursor().column, 1);
+    EXPECT_TRUE(term->cursor().visible);
+  }
+}
+
+// The intro's first clear is the game's own: from there on the whole
+// terminal is the game's, beyond the grid too.
+TEST_F(Terminal, TheIntrosClearTakesTheWholeTerminal) {
+  PtyOptions options = gameOptions();
+  options.rows = 30;
+  options.columns = 100;
+  for (int line = 1; line <= 40; ++line)
+    options.shownBefore += "line " + std::to_string(line) + std::string(90, '.') + "\r\n";
+  auto term = startGame(options);
+  ASSERT_TRUE(reachWelcome(*term));
+  EXPECT_FALSE(term->screenContains("line")) << term->dump();
+  EXPECT_EQ(term->rowText(1), "VORNAKESTER!");
+  EXPECT_EQ(term->rowText(30), "");
 }
 
 TEST_F(Terminal, WithOutputRedirectedTheReportGoesToTheFileAndNoKeyIsAsked) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -18,7 +19,7 @@ GameHarness::GameHarness(HarnessOptions options)
     : device(options.timeOfDayAtStart),
       seam(device.platform(options.interactive)),
       console(seam),
-      game{console, {}} {
+      game{console} {
   if (options.titleFrame) game::drawTitleFrame(console.screen);
 }
 
@@ -26,7 +27,7 @@ void GameHarness::setNewGame() { game::startNewGame(game.state); }
 
 RunEnd GameHarness::run(const std::function<void()>& body) {
   try {
-    exitStatus = console::runToEnd(console, body);
+    exitStatus = console.shutdown.runToEnd(body);
     return RunEnd::ProgramEnd;
   } catch (const ScriptExhausted&) {
     return RunEnd::ScriptRanOut;
@@ -78,6 +79,16 @@ void writeScreenImage(const std::string& path, std::uint8_t ch, std::uint8_t att
   bool complete = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   ::close(fd);
   if (!complete) throw std::runtime_error("could not write " + path);
+}
+
+long bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  throw std::runtime_error("no rchar in /proc/self/io");
 }
 
 TempWorkDir::TempWorkDir() : previous_(std::filesystem::current_path()) {

@@ -70,6 +70,9 @@ class GameHarness {
 // which every cell holds ch in attribute attr.
 void writeScreenImage(const std::string& path, std::uint8_t ch, std::uint8_t attr);
 
+// The bytes this process has read from files so far (rchar of /proc/self/io).
+long bytesReadSoFar();
+
 // A fresh empty folder that is the current directory for the object's life;
 // the previous directory comes back and the folder is removed afterwards.
 class TempWorkDir {

@@ -186,6 +186,8 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_set_callbacks(screen_, &VTermCallbacks::kScreen, this);
   vterm_screen_reset(screen_, 1);
+  vterm_input_write(vterm_, options.shownBefore.data(), options.shownBefore.size());
+  vterm_screen_flush_damage(screen_);
 
   std::vector<std::string> argv = options.command;
   std::vector<std::string> env = childEnvironment(options);

@@ -37,6 +37,8 @@ struct PtyOptions {
   std::optional<std::string> fakeStart;
   // Standard output goes to this file instead of the terminal.
   std::optional<std::string> stdoutPath;
+  // What the terminal shows when the program starts, as a shell left it.
+  std::string shownBefore;
 };
 
 struct TerminalCell {

@@ -42,9 +42,11 @@ void VirtualPlatform::pressWhenIdle(std::vector<Key> keys) {
   whenIdle_.push_back(Batch{std::nullopt, std::move(keys)});
 }
 
-void VirtualPlatform::present(const platform::Cells& cells, const platform::CursorView& cursor) {
+void VirtualPlatform::present(const platform::Cells& cells, const platform::CursorView& cursor,
+                              const platform::ScreenHistory& history) {
   lastFrame = cells;
   lastCursor = cursor;
+  cleared = history.cleared;
   ++presents;
 }
 

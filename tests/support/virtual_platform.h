@@ -38,8 +38,8 @@ class VirtualPlatform : public platform::Display,
   explicit VirtualPlatform(Nanos timeOfDayAtStart = 12 * 3600 * kSecond)
       : timeOfDayAtStart_(timeOfDayAtStart) {}
 
-  platform::Platform platform(bool interactive = true) {
-    return {*this, *this, *this, *this, interactive};
+  platform::Platform platform(bool interactive = true, platform::Position startCursor = {}) {
+    return {*this, *this, *this, *this, interactive, startCursor};
   }
 
   // Keys pressed at a fixed monotonic time.
@@ -51,7 +51,8 @@ class VirtualPlatform : public platform::Display,
   void typeWhenIdle(std::string_view text) { pressWhenIdle(keysOf(text)); }
 
   // Display
-  void present(const platform::Cells& cells, const platform::CursorView& cursor) override;
+  void present(const platform::Cells& cells, const platform::CursorView& cursor,
+               const platform::ScreenHistory& history) override;
   void bell() override { bellTimes.push_back(now_); }
   void reportLine(std::string_view line) override { reportLines.emplace_back(line); }
 
@@ -74,6 +75,7 @@ class VirtualPlatform : public platform::Display,
 
   platform::Cells lastFrame{};
   platform::CursorView lastCursor{};
+  bool cleared = false;  // as of the last present
   int presents = 0;
   std::vector<Nanos> bellTimes;
   std::vector<std::string> reportLines;

@@ -63,6 +63,13 @@ void VtermScreen::feed(std::string_view bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+std::string VtermScreen::takeAnswers() {
+  std::string answers;
+  char buffer[256];
+  while (std::size_t n = vterm_output_read(vt_, buffer, sizeof buffer)) answers.append(buffer, n);
+  return answers;
+}
+
 void VtermScreen::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
@@ -80,6 +87,20 @@ VtermScreen::Cell VtermScreen::cell(int row, int column) const {
   return out;
 }
 
+VtermScreen::CellRgb VtermScreen::rgb(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+  CellRgb out;
+  out.direct = VTERM_COLOR_IS_RGB(&c.fg) && VTERM_COLOR_IS_RGB(&c.bg);
+  auto convert = [this](VTermColor colour) {
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  };
+  out.foreground = convert(c.fg);
+  out.background = convert(c.bg);
+  return out;
+}
+
 std::string VtermScreen::rowText(int row) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column)
@@ -94,6 +115,23 @@ std::string VtermScreen::text() const {
     for (int column = 1; column <= columns_; ++column)
       platform::terminal::appendUtf8(all, cell(row, column).glyph);
   return all;
+}
+
+bool VtermScreen::applicationCursorKeys() const {
+  char discard[256];
+  while (vterm_output_read(vt_, discard, sizeof discard) > 0) {
+  }
+  vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE);
+  char sent[16];
+  std::size_t length = vterm_output_read(vt_, sent, sizeof sent);
+  return std::string_view(sent, length) == "\x1bOA";
+}
+
+std::string VtermScreen::words() const {
+  std::string out;
+  for (char c : text())
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+  return out;
 }
 
 int VtermScreen::cursorRow() const {

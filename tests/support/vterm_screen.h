@@ -18,6 +18,9 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // What the terminal answered to questions in the bytes fed (the cursor
+  // position, device attributes) since the last call.
+  std::string takeAnswers();
   void resize(int rows, int columns);
 
   struct Cell {
@@ -29,11 +32,25 @@ class VtermScreen {
   };
   // Rows and columns count from 1.
   Cell cell(int row, int column) const;
+  // A cell's colours as 24-bit values: direct colours as sent, palette
+  // colours as libvterm's palette shows them.
+  struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+  };
+  struct CellRgb {
+    Rgb foreground, background;
+    bool direct = false;  // both were sent as 24-bit colours
+  };
+  CellRgb rgb(int row, int column) const;
   // The row as UTF-8, trailing blanks removed.
   std::string rowText(int row) const;
   // All cells row after row, blanks kept, so that text wrapped at the right
   // edge reads on.
   std::string text() const;
+  // All text with every run of blanks read as one space, so that a message
+  // wrapped between words reads as one line.
+  std::string words() const;
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -42,6 +59,9 @@ class VtermScreen {
   bool cursorVisible() const { return cursorVisible_; }
   int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
   bool usedAlternateScreen() const { return usedAlternateScreen_; }
+  // Whether the cursor keys send their application forms (ESC O A), as in
+  // keypad-transmit mode.
+  bool applicationCursorKeys() const;
   int bells() const { return bells_; }
   const std::string& title() const { return title_; }
 

@@ -5,18 +5,16 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/terminal/sound_device.h"
 #include "platform/terminal/square_wave.h"
 
 namespace testing_support {
 
 namespace {
 
+using platform::terminal::kBufferSamples;
 using platform::terminal::kSampleRate;
-
-constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-constexpr std::size_t kDeviceBuffer = 512;
-
-std::int64_t sampleAt(platform::Nanos t) { return t * kSampleRate / kNanosPerSecond; }
+using platform::terminal::sampleAt;
 
 void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -52,7 +50,7 @@ std::vector<std::int16_t> WavToneOutput::render() const {
     auto first = static_cast<std::size_t>(sampleAt(run.start));
     samples.resize(first, 0);
     platform::terminal::SquareWave wave;
-    wave.startRun();
+    wave.startRun(run.start);
     std::int64_t ticks = 0;
     for (const platform::Tone& tone : run.tones) {
       wave.append(tone);
@@ -62,8 +60,8 @@ std::vector<std::int16_t> WavToneOutput::render() const {
     if (run.stoppedAt) length = std::min(length, sampleAt(*run.stoppedAt) - sampleAt(run.start));
     samples.resize(first + static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
     // In the device's buffer size, as its audio callback asks for them.
-    for (std::size_t at = first; at < samples.size(); at += kDeviceBuffer) {
-      wave.render(samples.data() + at, std::min(kDeviceBuffer, samples.size() - at));
+    for (std::size_t at = first; at < samples.size(); at += kBufferSamples) {
+      wave.render(samples.data() + at, std::min(kBufferSamples, samples.size() - at));
     }
   }
   return samples;

@@ -156,7 +156,7 @@ TEST_F(BankTest, HackedBbsOpensTheBank) {
   type(std::to_string(code) + "\r");
   type("x");
   ASSERT_EQ(sites::undergroundBbs(game), Screen::DialUpMenu);
-  console.typeAhead.clear();  // the key that left the BBS belongs to the dial-up menu
+  console.keys.clear();  // the key that left the BBS belongs to the dial-up menu
 
   console.random.setSeed(kSeedForPayoutOf523);
   type("1\r");

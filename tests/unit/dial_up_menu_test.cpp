@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_game.h"
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "tests/support/game_harness.h"
@@ -97,26 +98,30 @@ std::vector<platform::Tone> diallingTones() {
   return allTones(reference.device);
 }
 
+// Each line dials its own site, which names itself on the panel.
 TEST(DialUpMenu, DiallingPlaysTheThreeTunesThenBeepsThenEntersTheSite) {
   struct Case {
-    const char* keys;
-    Screen site;
+    int line;
+    const char* location;
   };
   const std::vector<platform::Tone> expected = diallingTones();
   ASSERT_FALSE(expected.empty());
-  for (const Case& c : {Case{"1\r", Screen::GrammarSchool}, Case{"2\r", Screen::UndergroundBbs},
-                        Case{"3\r", Screen::Bank}, Case{"4\r", Screen::FbiHeadquarters},
-                        Case{"5\r", Screen::ComputerStore}}) {
-    SCOPED_TRACE(c.keys);
+  const Case cases[] = {
+      {1, "Elleeto Grammar School"}, {2, "Warlock's Underground BBS"}, {3, "Commonwealth Bank"},
+      {4, "FBI Headquarters"},       {5, "Joe's Computer Store"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     testing_support::TempWorkDir dir;
     GameHarness h;
     h.setNewGame();
-    h.type(c.keys);
+    h.type(std::to_string(c.line) + "\r");
 
     h.runFrom(Screen::DialUpMenu);
 
     ASSERT_GE(h.visited.size(), 2u);
-    EXPECT_EQ(h.visited[1], c.site);
+    EXPECT_EQ(h.visited[1], game::siteOnLine(c.line));
+    EXPECT_EQ(h.game.state.location, c.location);
     EXPECT_EQ(allTones(h.device), expected);
     ASSERT_FALSE(h.device.bellTimes.empty());
     EXPECT_GE(h.device.bellTimes[0], musicEnd(h.device) - 1000);
@@ -132,7 +137,7 @@ TEST(DialUpMenu, TheFirstSiteDialledShowsTheChargedMoney) {
 
   EXPECT_EQ(h.runFrom(Screen::DialUpMenu), RunEnd::ScriptRanOut);
 
-  EXPECT_EQ(h.visited, (std::vector<Screen>{Screen::DialUpMenu, Screen::GrammarSchool}));
+  EXPECT_EQ(h.visited, (std::vector<Screen>{Screen::DialUpMenu, game::siteOnLine(1)}));
   EXPECT_EQ(h.text(4, 8, 5), " 249 ");
 }
 
@@ -150,7 +155,7 @@ TEST(DialUpMenu, SaveAndExitPlayNoTuneAndNoBeep) {
     h.type(c.keys);
     Screen next = Screen::ProgramEnd;
 
-    h.run([&] { next = game::dialUpMenu(h.game); });
+    h.run([&] { next = app::runScreen(h.game, Screen::DialUpMenu); });
 
     EXPECT_EQ(next, c.next);
     EXPECT_TRUE(h.device.runs.empty());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/files.h"
 #include "tests/support/game_harness.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST(TitleFrame, DrawsTitleLabelsAndRulesInLightBlueOverAnyOldScreen) {
   testing_support::TempWorkDir dir;
   testing_support::writeScreenImage("old.b", 'X', 0x4E);
   GameHarness h(HarnessOptions{.titleFrame = false});
-  h.console.screen.loadScreenImage("old.b");
+  console::loadScreenImage(h.console.screen, "old.b");
 
   game::drawTitleFrame(h.console.screen);
 

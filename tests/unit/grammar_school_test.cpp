@@ -79,7 +79,7 @@ TEST_F(GrammarSchoolTest, RightFirstGuessPaysFifteenDollars) {
   // The leave sequence beeps before its repaint.
   EXPECT_EQ(vp.statusAtBells, (Rows{"Choose a number and press <ENTER>"}));
   // The key stays queued for the dial-up menu's prompt.
-  EXPECT_EQ(console.typeAhead, std::deque{platform::characterKey('3')});
+  EXPECT_EQ(console.keys.keys(), std::deque{platform::characterKey('3')});
 }
 
 // Rejected guesses print the rejection line and use no try; 0 (the empty
@@ -196,8 +196,7 @@ TEST(GrammarSchoolJourney, NewGameDialsTheSchoolAndEarnsFifteen) {
   h.type("4");  // ends the leave sequence's wait and is typed at the menu
   EXPECT_EQ(h.runFrom(Screen::DialUpMenu), testing_support::RunEnd::ScriptRanOut);
 
-  EXPECT_EQ(h.visited,
-            (std::vector{Screen::DialUpMenu, Screen::GrammarSchool, Screen::DialUpMenu}));
+  EXPECT_EQ(h.visited, (std::vector{Screen::DialUpMenu, game::siteOnLine(1), Screen::DialUpMenu}));
   EXPECT_EQ(h.game.state.money, 264);
   EXPECT_EQ(h.text(4, 8, 5), " 264 ");
   EXPECT_EQ(h.row(18), "Choice (1-7):  4");

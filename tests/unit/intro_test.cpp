@@ -30,8 +30,9 @@ class RecordingPlatform : public VirtualPlatform {
     Nanos at;
     platform::Cells cells;
   };
-  void present(const platform::Cells& cells, const platform::CursorView& cursor) override {
-    VirtualPlatform::present(cells, cursor);
+  void present(const platform::Cells& cells, const platform::CursorView& cursor,
+               const platform::ScreenHistory& history) override {
+    VirtualPlatform::present(cells, cursor, history);
     frames.push_back({now(), cells});
   }
   std::vector<Frame> frames;
@@ -57,7 +58,7 @@ bool onlyRowUsed(const platform::Cells& cells, int used) {
 float readingAt(Nanos timeOfDay, Nanos at) {
   VirtualPlatform probe(timeOfDay);
   probe.advance(at);
-  return console::clockSeconds(probe);
+  return console::clockSeconds(probe.timeOfDay());
 }
 
 struct IntroRun {
@@ -65,6 +66,7 @@ struct IntroRun {
   RecordingPlatform device;
   platform::Platform seam;
   console::Console console;
+  game::Game game{console};
   testing_support::TempWorkDir folder;
 
   // The animation frames: runs of equal presented screens until the picture.
@@ -84,7 +86,7 @@ TEST_P(IntroTest, SlidesTitleAndCreditLineInFramesOfAtLeastTheDelay) {
   IntroRun run(GetParam());
   testing_support::writeScreenImage("intro.b", 'I', 0x1E);
   run.device.typeWhenIdle("z");
-  game::runIntro(run.console);
+  game::runIntro(run.game);
 
   auto frames = run.animation();
   ASSERT_EQ(frames.size(), 37u);
@@ -141,7 +143,7 @@ TEST(Intro, SleepsThroughEachFrameAndKeepsTypedKeysQueued) {
   run.device.typeAt(kSecond / 2, "ab");
   run.device.typeAt(kSecond, "\r");
   run.device.typeWhenIdle("z");
-  game::runIntro(run.console);
+  game::runIntro(run.game);
 
   // One wait per frame, one more for each batch of keys: no frame spins.
   ASSERT_FALSE(run.device.runs.empty());
@@ -154,14 +156,14 @@ TEST(Intro, SleepsThroughEachFrameAndKeepsTypedKeysQueued) {
   // the picture; they and the key that ended it stay queued.
   EXPECT_EQ(run.animation().size(), 37u);
   std::vector<platform::Key> expected = testing_support::keysOf("ab\rz");
-  EXPECT_EQ(std::vector<platform::Key>(run.console.typeAhead.begin(), run.console.typeAhead.end()),
-            expected);
+  const auto& queued = run.console.keys.keys();
+  EXPECT_EQ(std::vector<platform::Key>(queued.begin(), queued.end()), expected);
 }
 
 TEST(Intro, AMissingPictureStopsTheGame) {
   IntroRun run(12 * 3600 * kSecond);
   try {
-    game::runIntro(run.console);
+    game::runIntro(run.game);
     FAIL() << "the intro went on without its picture";
   } catch (const console::RunTimeError& error) {
     EXPECT_EQ(error.number(), 53);

@@ -123,7 +123,7 @@ TEST_F(LineInputTest, EditsWithEachKey) {
     screen.clearRegion();
     vp.pressWhenIdle(c.keys);
     vp.pressWhenIdle({kEnter});
-    EXPECT_EQ(console::readLine(console, "> "), c.entry);
+    EXPECT_EQ(console.input.readLine("> "), c.entry);
     EXPECT_EQ(screen.rowText(6), c.row);
     EXPECT_EQ(vp.lastCursor.row, 6);
     EXPECT_EQ(vp.lastCursor.column, c.cursorColumn);
@@ -148,15 +148,35 @@ TEST_F(LineInputTest, InsertModeEndsOnMovesAndEscapeOnly) {
     screen.clearRegion();
     vp.pressWhenIdle(keys({"abcd", {kLeft, kLeft, kInsert, c.key}}));
     vp.pressWhenIdle({kEnter});
-    console::readLine(console, "> ");
+    console.input.readLine("> ");
     EXPECT_EQ(vp.lastCursor.insertShape, c.staysOn);
   }
 }
 
 TEST_F(LineInputTest, UpAndDownRingTheBell) {
-  vp.pressWhenIdle(keys({"a", {kUp, kDown, kOther}, "\r"}));
-  console::readLine(console, "> ");
+  vp.pressWhenIdle(keys({"a", {kUp}}));
+  vp.pressWhenIdle({kDown, kOther});
+  vp.pressWhenIdle(keys({"\r"}));
+  console.input.readLine("> ");
   EXPECT_EQ(vp.bellTimes.size(), 2u);
+}
+
+// Keys that arrive together ring the bell once, after the frame that shows
+// the first of them refused; a key pressed on its own rings it again.
+TEST_F(LineInputTest, RefusedKeysThatCameTogetherRingOnce) {
+  vp.pressWhenIdle(keys({"a", {kUp, kDown, kUp}}));
+  vp.pressWhenIdle({kDown});
+  vp.pressWhenIdle(keys({"\r"}));
+  console.input.readLine("> ");
+  EXPECT_EQ(vp.bellTimes.size(), 2u);
+}
+
+TEST_F(LineInputTest, ARefusedMegabytePasteRingsOnce) {
+  std::vector<platform::Key> paste(1 << 20, platform::characterKey('x'));
+  vp.pressAt(0, paste);
+  vp.pressWhenIdle(keys({"\r"}));
+  EXPECT_EQ(console.input.readLine(""), std::string(255, 'x'));
+  EXPECT_EQ(vp.bellTimes.size(), 1u);
 }
 
 // The editor never reads the screen: what stood there before stays visible
@@ -165,7 +185,7 @@ TEST_F(LineInputTest, LeavesOlderCharactersAloneBeyondTheEntry) {
   paint(6, 3, "xxxxxxxx");
   screen.moveCursor(6, 1);
   vp.pressWhenIdle(keys({"abc", {kBackspace}, "\r"}));
-  EXPECT_EQ(console::readLine(console, "> "), "ab");
+  EXPECT_EQ(console.input.readLine("> "), "ab");
   EXPECT_EQ(screen.rowText(6), "> ab xxxxx");
 }
 
@@ -173,14 +193,14 @@ TEST_F(LineInputTest, NineTypedOverAnOlderNumberShowsButReadsAsNine) {
   paint(18, 1, "Choice (1-7):  123");
   screen.moveCursor(18, 1);
   vp.typeWhenIdle("9\r");
-  EXPECT_EQ(console::readInteger(console, "Choice (1-7):  "), 9);
+  EXPECT_EQ(console.input.readInteger("Choice (1-7):  "), 9);
   EXPECT_EQ(screen.rowText(18), "Choice (1-7):  923");
 }
 
 TEST_F(LineInputTest, EchoesInTheCurrentColours) {
   screen.setForeground(14);
   vp.typeWhenIdle("ab\b\r");
-  console::readLine(console, "> ");
+  console.input.readLine("> ");
   EXPECT_EQ(screen.cell(6, 3), (platform::Cell{'a', 14}));
   EXPECT_EQ(screen.cell(6, 4), (platform::Cell{' ', 14}));
 }
@@ -189,7 +209,7 @@ TEST_F(LineInputTest, EchoesInTheCurrentColours) {
 TEST_F(LineInputTest, PrintsThePromptAsItStandsWithoutMovingItToTheNextRow) {
   screen.moveCursor(6, 70);
   vp.typeWhenIdle("5\r");
-  EXPECT_EQ(console::readInteger(console, "Hack the code (100-1000):"), 5);
+  EXPECT_EQ(console.input.readInteger("Hack the code (100-1000):"), 5);
   EXPECT_EQ(screen.rowText(6), std::string(69, ' ') + "Hack the co");
   EXPECT_EQ(screen.rowText(7), "de (100-1000):5");
 }
@@ -199,7 +219,7 @@ TEST_F(LineInputTest, WrapsOntoTheNextRowAndRedrawsAcrossIt) {
   vp.pressWhenIdle(keys({"abcde"}));
   vp.pressWhenIdle(keys({{kHome, kDelete}}));
   vp.pressWhenIdle({kEnter});
-  EXPECT_EQ(console::readLine(console, "> "), "bcde");
+  EXPECT_EQ(console.input.readLine("> "), "bcde");
   EXPECT_EQ(screen.rowText(6), std::string(75, ' ') + "> bcd");
   EXPECT_EQ(screen.rowText(7), "e");
 }
@@ -208,7 +228,7 @@ TEST_F(LineInputTest, AnEntryEndingInColumn80WaitsThereAndGoesOnBelow) {
   screen.moveCursor(6, 76);
   vp.pressWhenIdle(keys({"abc"}));
   vp.pressWhenIdle(keys({"d\r"}));
-  EXPECT_EQ(console::readLine(console, "> "), "abcd");
+  EXPECT_EQ(console.input.readLine("> "), "abcd");
   EXPECT_EQ(screen.rowText(7), "d");
   EXPECT_EQ(screen.row(), 8);
 }
@@ -223,7 +243,7 @@ TEST_F(LineInputTest, ScrollsTheRegionAndKeepsEditingTheMovedEntry) {
   vp.pressWhenIdle(keys({"abcdefgh"}));
   vp.pressWhenIdle(keys({{kHome, kDelete, kDelete}}));
   vp.pressWhenIdle({kEnter});
-  EXPECT_EQ(console::readLine(console, "> "), "cdefgh");
+  EXPECT_EQ(console.input.readLine("> "), "cdefgh");
   EXPECT_EQ(screen.rowText(20), "older");
   EXPECT_EQ(screen.rowText(21), std::string(75, ' ') + "> cde");
   EXPECT_EQ(screen.rowText(22), "fgh");
@@ -236,7 +256,7 @@ TEST_F(LineInputTest, EscapeErasesAWrappedEntryFromTheScreen) {
   screen.moveCursor(22, 76);
   vp.pressWhenIdle(keys({"abcdefgh"}));
   vp.pressWhenIdle(keys({{kEscape}, "z\r"}));
-  EXPECT_EQ(console::readLine(console, "> "), "z");
+  EXPECT_EQ(console.input.readLine("> "), "z");
   EXPECT_EQ(screen.rowText(21), std::string(75, ' ') + "> z");
   EXPECT_EQ(screen.rowText(22), "");
 }
@@ -246,7 +266,7 @@ TEST_F(LineInputTest, EscapeErasesAWrappedEntryFromTheScreen) {
 TEST_F(LineInputTest, EnterEndsTheLineFromTheCursorsRow) {
   screen.moveCursor(6, 76);
   vp.pressWhenIdle(keys({"abcdefgh", {kHome}, "\r"}));
-  console::readLine(console, "> ");
+  console.input.readLine("> ");
   EXPECT_EQ(screen.row(), 7);
   EXPECT_EQ(screen.column(), 1);
 }
@@ -254,23 +274,23 @@ TEST_F(LineInputTest, EnterEndsTheLineFromTheCursorsRow) {
 TEST_F(LineInputTest, RefusesThe256thCharacterWithTheBell) {
   vp.pressWhenIdle(keys({std::string(256, 'a').c_str()}));
   vp.pressWhenIdle(keys({{kHome, kInsert}, "b", {kHome}, "c", {kEnd, kRight}, "\r"}));
-  std::string entry = console::readLine(console, "");
+  std::string entry = console.input.readLine("");
   // The extra key, the insert and the blank of Right were refused; the
-  // overwrite was not.
+  // overwrite was not. The last two came together: one bell.
   EXPECT_EQ(entry, "c" + std::string(254, 'a'));
-  EXPECT_EQ(vp.bellTimes.size(), 3u);
+  EXPECT_EQ(vp.bellTimes.size(), 2u);
 }
 
 TEST_F(LineInputTest, TabStopsAtTheLimit) {
   vp.pressWhenIdle(keys({std::string(250, 'a').c_str(), {kTab}, "\r"}));
-  EXPECT_EQ(console::readLine(console, ""), std::string(250, 'a') + std::string(5, ' '));
+  EXPECT_EQ(console.input.readLine(""), std::string(250, 'a') + std::string(5, ' '));
   EXPECT_EQ(vp.bellTimes.size(), 1u);
 }
 
 TEST_F(LineInputTest, BreakEmptiesTheQueueAndStopsRightAfterTheEntry) {
   vp.pressWhenIdle(keys({"ab", {kLeft, kBreak}, "cd\r"}));
-  EXPECT_THROW(console::readLine(console, "> "), console::BreakStop);
-  EXPECT_TRUE(console.typeAhead.empty());
+  EXPECT_THROW(console.input.readLine("> "), console::BreakStop);
+  EXPECT_TRUE(console.keys.empty());
   EXPECT_EQ(screen.row(), 6);
   EXPECT_EQ(screen.column(), 5);
   EXPECT_FALSE(screen.cursorView().visible);
@@ -282,7 +302,7 @@ TEST_F(LineInputTest, BreakAtAPromptEndsTheProgramWithBreakAfterTheEntry) {
   console::Console c(redirected);
   c.screen.setPrintRegion(6, 22);
   quiet.typeWhenIdle("12\x03");
-  int status = console::runToEnd(c, [&] { console::readInteger(c, "Choice (1-7):  "); });
+  int status = c.shutdown.runToEnd([&] { c.input.readInteger("Choice (1-7):  "); });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(c.screen.rowText(6), "Choice (1-7):  12*Break*");
 }
@@ -305,7 +325,7 @@ TEST_F(LineInputTest, RefusesABadIntegerOnScreenAndAsksAgainBelow) {
     screen.moveCursor(10, 1);
     vp.typeWhenIdle(std::string(c.entry) + "\r");
     vp.typeWhenIdle("3\r");
-    EXPECT_EQ(console::readInteger(console, "Choice (1-7):  "), 3);
+    EXPECT_EQ(console.input.readInteger("Choice (1-7):  "), 3);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
       EXPECT_EQ(screen.rowText(10 + static_cast<int>(k)), c.rows[k]) << "row " << 10 + k;
     }
@@ -316,7 +336,7 @@ TEST_F(LineInputTest, RefusalRowsFromRow18) {
   screen.moveCursor(18, 1);
   vp.typeWhenIdle("abc\r");
   vp.typeWhenIdle("7\r");
-  EXPECT_EQ(console::readInteger(console, "Choice (1-7):  "), 7);
+  EXPECT_EQ(console.input.readInteger("Choice (1-7):  "), 7);
   EXPECT_EQ(screen.rowText(18), "Choice (1-7):  abc");
   EXPECT_EQ(screen.rowText(19), "");
   EXPECT_EQ(screen.rowText(20), "Redo from start");
@@ -330,7 +350,7 @@ TEST_F(LineInputTest, RefusalsAtTheBottomScrollTheRegion) {
   screen.moveCursor(21, 1);
   vp.typeWhenIdle("abc\r");
   vp.typeWhenIdle("2\r");
-  EXPECT_EQ(console::readInteger(console, "Choice (1-2):  "), 2);
+  EXPECT_EQ(console.input.readInteger("Choice (1-2):  "), 2);
   EXPECT_EQ(screen.rowText(18), "Choice (1-2):  abc");
   EXPECT_EQ(screen.rowText(19), "");
   EXPECT_EQ(screen.rowText(20), "Redo from start");
@@ -344,7 +364,7 @@ TEST_F(LineInputTest, RefusesATextWithACommaAndReturnsTheNextAnswer) {
   screen.moveCursor(10, 1);
   vp.typeWhenIdle("y, n\r");
   vp.typeWhenIdle("  yes  \r");
-  EXPECT_EQ(console::readText(console, "Do you want to bail? (Y/N)"), "yes");
+  EXPECT_EQ(console.input.readText("Do you want to bail? (Y/N)"), "yes");
   EXPECT_EQ(screen.rowText(10), "Do you want to bail? (Y/N)y, n");
   EXPECT_EQ(screen.rowText(12), "Redo from start");
   EXPECT_EQ(screen.rowText(13), "Do you want to bail? (Y/N)  yes");
@@ -357,24 +377,24 @@ TEST_F(LineInputTest, KeyWaitEndsOnlyOnANewKeyAndLeavesItQueued) {
   vp.typeAt(1 * kSecond, "1");
   vp.typeAt(5 * kSecond, "2");
   vp.typeAt(7 * kSecond, "\r");
-  console.typeAhead.push_back(platform::characterKey('0'));
+  console.keys.push({platform::characterKey('0')});
   screen.setCursorShown(true, false);
-  console::waitForKey(console);
+  console.keyWait.waitForKey();
   EXPECT_EQ(vp.now(), 5 * kSecond);
   EXPECT_FALSE(vp.lastCursor.visible);
-  EXPECT_EQ(console.typeAhead.size(), 3u);
-  console::waitForKey(console);
+  EXPECT_EQ(console.keys.keys().size(), 3u);
+  console.keyWait.waitForKey();
   EXPECT_EQ(vp.now(), 7 * kSecond);
   screen.moveCursor(10, 1);
-  EXPECT_EQ(console::readInteger(console, "Choice (1-7):  "), 12);
+  EXPECT_EQ(console.input.readInteger("Choice (1-7):  "), 12);
   EXPECT_EQ(screen.rowText(10), "Choice (1-7):  012");
-  EXPECT_TRUE(console.typeAhead.empty());
+  EXPECT_TRUE(console.keys.empty());
 }
 
 TEST_F(LineInputTest, EnterLeftByAKeyWaitIsAnEmptyEntry) {
   vp.typeAt(1 * kSecond, "\r");
-  console::waitForKey(console);
-  EXPECT_EQ(console::readInteger(console, "Choice (1-7):  "), 0);
+  console.keyWait.waitForKey();
+  EXPECT_EQ(console.input.readInteger("Choice (1-7):  "), 0);
 }
 
 // Shift alone (a window sees it): the wait ends and nothing shows at the
@@ -385,19 +405,19 @@ TEST_F(LineInputTest, AModifierAloneEndsAKeyWaitAndQueuesNothing) {
   vp.pressAt(2 * kSecond, {shift});
   vp.typeAt(3 * kSecond, "5\r");
   vp.advance(1 * kSecond);
-  console::waitForKey(console);
+  console.keyWait.waitForKey();
   EXPECT_EQ(vp.now(), 2 * kSecond);
-  EXPECT_TRUE(console.typeAhead.empty());
+  EXPECT_TRUE(console.keys.empty());
   screen.moveCursor(10, 1);
-  EXPECT_EQ(console::readInteger(console, "Choice (1-7):  "), 5);
+  EXPECT_EQ(console.input.readInteger("Choice (1-7):  "), 5);
   EXPECT_EQ(screen.rowText(10), "Choice (1-7):  5");
 }
 
 TEST_F(LineInputTest, BreakAtAKeyWaitStaysQueuedForThePrompt) {
   vp.pressAt(1 * kSecond, {kBreak});
-  console::waitForKey(console);
-  ASSERT_EQ(console.typeAhead.size(), 1u);
-  EXPECT_THROW(console::readInteger(console, "Choice (1-7):  "), console::BreakStop);
+  console.keyWait.waitForKey();
+  ASSERT_EQ(console.keys.keys().size(), 1u);
+  EXPECT_THROW(console.input.readInteger("Choice (1-7):  "), console::BreakStop);
 }
 
 }  // namespace

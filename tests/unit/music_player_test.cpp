@@ -123,7 +123,7 @@ TEST(MusicPlayer, TheBellRingsOnlyAfterTheMusicHasEnded) {
   for (const auto& c : cases) {
     Machine m;
     m.music.playMusic(c.music);
-    m.console.bell();
+    m.console.bell.beep();
     EXPECT_EQ(m.virtualPlatform.bellTimes, std::vector<platform::Nanos>{tickNanos(c.bellTick)})
         << c.music;
     EXPECT_FALSE(m.music.isPlaying()) << c.music;
@@ -152,7 +152,7 @@ TEST(MusicPlayer, StopSilencesAndDropsTheQueue) {
   m.music.stop();
   EXPECT_EQ(m.virtualPlatform.stops, 1);
   EXPECT_FALSE(m.music.isPlaying());
-  m.console.bell();
+  m.console.bell.beep();
   EXPECT_EQ(m.virtualPlatform.bellTimes, std::vector<platform::Nanos>{0});
   m.music.playMusic("c");
   EXPECT_EQ(m.virtualPlatform.runs.size(), 2u);
@@ -169,7 +169,7 @@ TEST(MusicPlayer, TheBreakKeyStopsEveryWait) {
       {"bell",
        [](Machine& m) {
          m.music.playMusic("mb" + kFast + "cccc");
-         m.console.bell();
+         m.console.bell.beep();
        }},
   };
   const platform::Nanos breakAt = tickNanos(50);
@@ -179,8 +179,8 @@ TEST(MusicPlayer, TheBreakKeyStopsEveryWait) {
     m.virtualPlatform.typeAt(breakAt, "\x03");
     EXPECT_THROW(c.action(m), console::BreakStop) << c.wait;
     EXPECT_EQ(m.now(), breakAt) << c.wait;
-    ASSERT_FALSE(m.console.typeAhead.empty()) << c.wait;
-    EXPECT_EQ(m.console.typeAhead.front(), platform::characterKey('x')) << c.wait;
+    ASSERT_FALSE(m.console.keys.empty()) << c.wait;
+    EXPECT_EQ(m.console.keys.keys().front(), platform::characterKey('x')) << c.wait;
     EXPECT_TRUE(m.virtualPlatform.bellTimes.empty()) << c.wait;
   }
 }
@@ -190,7 +190,7 @@ TEST(MusicPlayer, OtherKeysDoNotCutAWaitShort) {
   m.virtualPlatform.typeAt(tickNanos(10), "ab\r");
   m.music.playMusic(kFast + "ccc");
   EXPECT_EQ(m.now(), tickNanos(43 + 38));
-  EXPECT_EQ(m.console.typeAhead.size(), 3u);
+  EXPECT_EQ(m.console.keys.keys().size(), 3u);
 }
 
 const char* const kDiallingTunes[] = {
@@ -202,7 +202,7 @@ const char* const kDiallingTunes[] = {
 TEST(MusicPlayer, TheDiallingTunesThenTheBellTake1653Ticks) {
   Machine m;
   for (const char* tune : kDiallingTunes) m.music.playMusic(tune);
-  m.console.bell();
+  m.console.bell.beep();
   auto& vp = m.virtualPlatform;
   ASSERT_EQ(vp.runs.size(), 1u);
   ASSERT_EQ(vp.bellTimes.size(), 1u);
@@ -214,7 +214,7 @@ TEST(MusicPlayer, TheDiallingTunesThenTheBellTake1653Ticks) {
   platform::Nanos dialAt = m.now();
   for (const char* tune : kDiallingTunes) m.music.playMusic(tune);
   EXPECT_EQ(m.now() - dialAt, tickNanos(6 * 120));
-  m.console.bell();
+  m.console.bell.beep();
   ASSERT_EQ(vp.runs.size(), 2u);
   EXPECT_EQ(vp.runs[1].start, dialAt);
   ASSERT_EQ(vp.bellTimes.size(), 2u);

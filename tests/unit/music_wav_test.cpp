@@ -45,7 +45,7 @@ TEST(MusicWav, TheDiallingTunesRenderSampleExactly) {
   console.music.playMusic("l12o2a+a+>a+<a+>a+<a+>a+<a+b");
   console.music.playMusic("t100l32o2a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a");
   console.music.playMusic("MBO3N0N0N0");
-  console.bell();
+  console.bell.beep();
   // The same timing as with the recording backend: the device is never the clock.
   ASSERT_EQ(machine.bellTimes.size(), 1u);
   EXPECT_EQ(machine.bellTimes[0], console::tickNanos(1653));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -172,6 +174,42 @@ TEST(ParseInteger, ReadsBackEveryValueItsFormsWrite) {
     auto pattern = parseInteger(hex);
     ASSERT_TRUE(pattern.value.has_value()) << hex;
     ASSERT_EQ(*pattern.value, v) << hex;
+  }
+}
+
+// A number at the start of a text, as a save file's number field is read:
+// rounded as an entry, the rest ignored, no number at all reading 0.
+TEST(ParseLeadingDecimal, ReadsTheNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;  // none: outside the range
+  };
+  const Case cases[] = {
+      {"250", 250},
+      {"-5", -5},
+      {"+7", 7},
+      {"2.7", 3},
+      {"2.5", 2},
+      {"-3.5", -4},
+      {"25E-1", 2},
+      {"1d2", 100},
+      {"12abc", 12},
+      {"5%", 5},
+      {"1E", 1},
+      {"1E+x", 1},
+      {"", 0},
+      {"-", 0},
+      {".", 0},
+      {"&H10", 0},
+      {"32767.4", 32767},
+      {"-32768", -32768},
+      {"32767.5", std::nullopt},
+      {"1E5", std::nullopt},
+      {"-99999999999999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::int16_t> value = console::parseLeadingDecimal(c.text);
+    EXPECT_EQ(value ? std::optional<int>(*value) : std::nullopt, c.value) << c.text;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "console/text_screen.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(Pictures, EachIsAHeaderAndTheWholeScreenAndLoads) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 7), kHeader);
 
     console::TextScreen screen;
-    screen.loadScreenImage(path);
+    console::loadScreenImage(screen, path);
     int drawn = 0;
     for (const auto& cell : screen.cells()) drawn += cell.ch != ' ' ? 1 : 0;
     EXPECT_GT(drawn, 200) << "a picture should show more than a few characters";

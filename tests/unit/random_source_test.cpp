@@ -56,7 +56,7 @@ TEST(RandomSource, SeedingKeepsTheLowByte) {
 TEST(RandomSource, StartUpSeedingAtNoonFromTheClock) {
   VirtualPlatform vp;  // starts at noon
   RandomSource random;
-  random.seedFromClock(console::clockSeconds(vp));
+  random.seedFromClock(console::clockSeconds(vp.timeOfDay()));
   EXPECT_EQ(random.seed(), 0x58E500u);
 }
 
@@ -73,16 +73,16 @@ TEST(ClockSeconds, CountsSecondsSinceMidnightWithHundredths) {
   for (const auto& c : cases) {
     platform::Nanos sinceMidnight = ((c.h * 3600 + c.m * 60 + c.s) * 100 + c.hs) * (kSecond / 100);
     VirtualPlatform vp(sinceMidnight);
-    EXPECT_EQ(console::clockSeconds(vp), c.expected) << c.h << ":" << c.m << ":" << c.s;
+    EXPECT_EQ(console::clockSeconds(vp.timeOfDay()), c.expected) << c.h << ":" << c.m << ":" << c.s;
   }
 }
 
 TEST(ClockSeconds, RestartsFromZeroAtMidnight) {
   VirtualPlatform vp((24 * 3600 - 1) * kSecond);
-  float beforeMidnight = console::clockSeconds(vp);
+  float beforeMidnight = console::clockSeconds(vp.timeOfDay());
   vp.advance(2 * kSecond);
-  EXPECT_LT(console::clockSeconds(vp), beforeMidnight);
-  EXPECT_EQ(console::clockSeconds(vp), 1.0f);
+  EXPECT_LT(console::clockSeconds(vp.timeOfDay()), beforeMidnight);
+  EXPECT_EQ(console::clockSeconds(vp.timeOfDay()), 1.0f);
 }
 
 TEST(RoundToInt16, RoundsToNearestWithHalvesToEven) {

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "console/files.h"
 #include "console/text_screen.h"
 
 namespace {
@@ -76,8 +77,8 @@ TEST(RunTimeError, ScreenErrorsNameTheCallingSite) {
   EXPECT_EQ(fromLoop[0], fromLoop[1]);
   EXPECT_NE(fromLoop[0], first);
 
-  std::string intro = locationOf([&] { screen.loadScreenImage("/nonexistent/intro.b"); });
-  std::string die = locationOf([&] { screen.loadScreenImage("/nonexistent/die.b"); });
+  std::string intro = locationOf([&] { console::loadScreenImage(screen, "/nonexistent/intro.b"); });
+  std::string die = locationOf([&] { console::loadScreenImage(screen, "/nonexistent/die.b"); });
   EXPECT_NE(intro, die);
 }
 

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,6 +142,17 @@ TEST(SaveFieldReader, ReadsFieldsByTheFileRules) {
        stateOf("a", 250, "b", "c", -1)},
       {"a number field without digits reads 0", "\"a\",x,\"b\",\"c\",\r\n",
        stateOf("a", 0, "b", "c", 0)},
+      {"numbers are decimal: fractions round, ties to even", "\"a\",2.7,\"b\",\"c\",-2.5",
+       stateOf("a", 3, "b", "c", -2)},
+      {"numbers are decimal: exponents", "\"a\",25E-1,\"b\",\"c\",1d2",
+       stateOf("a", 2, "b", "c", 100)},
+      {"what follows a number is ignored", "\"a\",12abc,\"b\",\"c\",7E",
+       stateOf("a", 12, "b", "c", 7)},
+      {"a record that ends at the limit",
+       std::string(game::kSaveFileLimit - 17, ' ') + "\"a\",1,\"b\",\"c\",1\r\n",
+       stateOf("a", 1, "b", "c", 1)},
+      {"a long file is read as far as its fifth field",
+       std::string(kNewGameRecord) + std::string(3 * game::kSaveFileLimit, 'x'), standard},
       {"empty quoted texts", "\"\",0,\"\",\"\",0", stateOf("", 0, "", "", 0)},
       {"bytes after a closing quote start the next field", "\"a\"7,\"b\",\"c\",1",
        stateOf("a", 7, "b", "c", 1)},
@@ -170,7 +184,15 @@ TEST(SaveFieldReader, StopsWithTheErrorOfTheFirstBadField) {
       {"money above the range", "\"a\",32768,\"b\",\"c\",1", 6},
       {"money below the range", "\"a\",-32769,\"b\",\"c\",1", 6},
       {"card generator far out of range", "\"a\",1,\"b\",\"c\",99999999999999999999999", 6},
+      {"an exponent past the range", "\"a\",1E5,\"b\",\"c\",1", 6},
+      {"a fraction that rounds past the range", "\"a\",1,\"b\",\"c\",32767.5", 6},
       {"the first error wins", "\"a\",40000,\"b\"", 6},
+      // More than the game can ever have written.
+      {"a text that runs past the limit",
+       "\"" + std::string(game::kSaveFileLimit, 'x') + "\",1,\"b\",\"c\",1", 7},
+      {"blanks that run past the limit", std::string(game::kSaveFileLimit + 1, ' ') + "1", 7},
+      {"a field that ends just past the limit",
+       std::string(game::kSaveFileLimit - 10, ' ') + "\"a\",1,\"b\",\"c\",1\r\n", 7},
   };
   for (const Case& c : cases) {
     game::SaveFieldReader reader(c.bytes);
@@ -238,7 +260,7 @@ TEST_F(SaveFileTest, SavingKeepsThePermissionsOfTheOldFile) {
   EXPECT_EQ(info.st_mode & 0777, 0604u);
 }
 
-TEST_F(SaveFileTest, ReadsFieldsSpreadOverManyBlocksOfTheFile) {
+TEST_F(SaveFileTest, ReadsLongFieldsFarIntoTheFile) {
   const std::string longText(3000, 'x');
   writeBytes(game::kSaveFileName, std::string(700, ' ') + "\"" + longText + "\"" +
                                       std::string(1200, ' ') + ",-7,None,Cable," +
@@ -250,39 +272,68 @@ TEST_F(SaveFileTest, ReadsFieldsSpreadOverManyBlocksOfTheFile) {
 
 // Writes half of the record, then reports that the disk is full.
 int writeHalfThenFull(int fd, std::string_view bytes) {
-  game::writeAllBytes(fd, bytes.substr(0, bytes.size() / 2));
+  console::writeAllBytes(fd, bytes.substr(0, bytes.size() / 2));
   return ENOSPC;
 }
 
 int failWithIoError(int, std::string_view) { return EIO; }
 
-// What a failure case starts from: no save file, a folder of its name, or a
-// file with these bytes and permission bits.
+int noRoomForAFile(const char*) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// What a failure case starts from: no save file; a folder, a named pipe, a
+// link to an endless device or a socket of its name; or a file with these
+// bytes and permission bits.
 struct SaveFileBefore {
-  enum Kind { Nothing, Folder, File } kind = Nothing;
+  enum Kind { Nothing, Folder, Pipe, LinkToZero, Socket, File } kind = Nothing;
   std::string bytes;
   mode_t mode = 0644;
 
   void make() const {
     if (kind == Folder) std::filesystem::create_directory(game::kSaveFileName);
+    if (kind == Pipe) {
+      ASSERT_EQ(::mkfifo(game::kSaveFileName, 0644), 0);
+    }
+    if (kind == LinkToZero) std::filesystem::create_symlink("/dev/zero", game::kSaveFileName);
+    if (kind == Socket) {
+      int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(listening, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, game::kSaveFileName);
+      ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ::close(listening);
+    }
     if (kind != File) return;
     writeBytes(game::kSaveFileName, bytes);
     ::chmod(game::kSaveFileName, mode);
   }
   // Checks that the failure changed nothing.
   void expectUnchanged() const {
-    EXPECT_EQ(std::filesystem::is_directory(game::kSaveFileName), kind == Folder);
-    EXPECT_EQ(std::filesystem::is_regular_file(game::kSaveFileName), kind == File);
+    auto status = std::filesystem::symlink_status(game::kSaveFileName);
+    EXPECT_EQ(std::filesystem::is_directory(status), kind == Folder);
+    EXPECT_EQ(std::filesystem::is_fifo(status), kind == Pipe);
+    EXPECT_EQ(std::filesystem::is_symlink(status), kind == LinkToZero);
+    EXPECT_EQ(std::filesystem::is_socket(status), kind == Socket);
+    EXPECT_EQ(std::filesystem::is_regular_file(status), kind == File);
     if (kind != File) return;
     ::chmod(game::kSaveFileName, 0644);
     EXPECT_EQ(readBytes(game::kSaveFileName), bytes);
   }
 };
 
+// Fails the test by SIGALRM when something blocks for good (an open of a
+// named pipe waits for a writer).
+struct NothingMayBlock {
+  NothingMayBlock() { ::alarm(20); }
+  ~NothingMayBlock() { ::alarm(0); }
+};
+
 TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
   const std::string oldSave = "\"P166 Desktop\",77,\"Average\",\"ISDN\",-1\r\n";
   const SaveFileBefore nothing{};
-  const SaveFileBefore folderOfThatName{SaveFileBefore::Folder, "", 0755};
   const auto file = [&](std::string bytes, mode_t mode = 0644) {
     return SaveFileBefore{SaveFileBefore::File, std::move(bytes), mode};
   };
@@ -294,19 +345,16 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
   };
   const auto startUp = [] { game::ensureSaveFileExists(); };
   struct Case {
-    const char* name;
+    std::string name;
     SaveFileBefore before;
     std::function<void()> action;
     int error;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"restore: the empty file of start-up", file(""), restore, 62},
       {"restore: number out of range", file("\"a\",1,\"b\",\"c\",32768\r\n"), restore, 6},
       {"restore: file gone", nothing, restore, 53},
       {"save: file gone", nothing, save, 53},
-      {"restore: a folder of that name", folderOfThatName, restore, 75},
-      {"save: a folder of that name", folderOfThatName, save, 75},
-      {"start-up: a folder of that name", folderOfThatName, startUp, 75},
       {"save: read-only file", file(oldSave, 0444), save, 75},
       {"start-up: read-only file", file(oldSave, 0444), startUp, 75},
       {"start-up: write-only file", file(oldSave, 0222), startUp, 75},
@@ -321,10 +369,28 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
        },
        76},
       {"save: the disk fills up", file(oldSave),
-       [&] { game::writeSaveFile(saving, game::kSaveFileName, writeHalfThenFull); }, 61},
-      {"save: the disk fails", file(oldSave),
-       [&] { game::writeSaveFile(saving, game::kSaveFileName, failWithIoError); }, 57},
+       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = writeHalfThenFull}); }, 61},
+      {"save: the disk fails to write", file(oldSave),
+       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = failWithIoError}); }, 25},
+      {"save: no room in the folder for the new file", file(oldSave),
+       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.create = noRoomForAFile}); }, 67},
   };
+  // Anything but a regular file under the name is refused by all three, and
+  // none of them waits for it.
+  const std::pair<const char*, SaveFileBefore> notFiles[] = {
+      {"a folder", {SaveFileBefore::Folder, "", 0755}},
+      {"a named pipe", {SaveFileBefore::Pipe, "", 0644}},
+      {"a link to an endless device", {SaveFileBefore::LinkToZero, "", 0644}},
+      {"a socket", {SaveFileBefore::Socket, "", 0644}},
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"restore", restore}, {"save", save}, {"start-up", startUp}};
+  for (const auto& [what, before] : notFiles) {
+    for (const auto& [step, action] : steps) {
+      cases.push_back({std::string(step) + ": " + what + " of that name", before, action, 75});
+    }
+  }
+  NothingMayBlock guard;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(game::kSaveFileName);
@@ -333,6 +399,32 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
     c.before.expectUnchanged();
     // No temporary file is left behind.
     for (const std::string& name : namesHere()) EXPECT_EQ(name, game::kSaveFileName);
+  }
+}
+
+// A 100 MB save file is read no further than a save can reach: one that holds
+// a record first restores it, one without stops with error 7.
+TEST_F(SaveFileTest, AHugeFileIsNotReadWhole) {
+  constexpr off_t kHundredMegabytes = 100 << 20;
+  const GameState saved = stateOf("P166 Desktop", -7, "Super", "Cable", -1);
+  struct Case {
+    const char* name;
+    std::string start;
+    std::optional<int> error;
+  };
+  const Case cases[] = {
+      {"a record, then zero bytes", game::formatSaveRecord(saved), std::nullopt},
+      {"zero bytes only", "", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(game::kSaveFileName, c.start);
+    ASSERT_EQ(::truncate(game::kSaveFileName, kHundredMegabytes), 0);
+    GameState restored;
+    long before = testing_support::bytesReadSoFar();
+    EXPECT_EQ(errorOf([&] { game::readSaveFile(restored); }), c.error);
+    EXPECT_LT(testing_support::bytesReadSoFar() - before, 1 << 20);
+    if (!c.error) expectSameSavedFields(restored, saved);
   }
 }
 
@@ -410,6 +502,102 @@ TEST_F(SaveFileTest, ASaveKilledAtAnyMomentLeavesAWholeRecord) {
   // The kills landed at different points of the loop.
   EXPECT_GT(seenSecond, 0);
   EXPECT_LT(seenSecond, 150);
+}
+
+// The pipes through which a saving child, in the middle of its write, waits
+// for the test to send it a signal.
+struct MidSave {
+  int inside[2];
+  int go[2];
+  bool fail;
+} gMidSave;
+
+// Tells the test that the temporary file is being written, waits for it, then
+// writes the record, or fails as a full disk.
+int writeOnceTheTestSays(int fd, std::string_view bytes) {
+  char byte = 'x';
+  (void)!::write(gMidSave.inside[1], &byte, 1);
+  (void)!::read(gMidSave.go[0], &byte, 1);
+  return gMidSave.fail ? ENOSPC : console::writeAllBytes(fd, bytes);
+}
+
+// A signal that would end the program arrives in the middle of a save: the
+// save is finished (or fails and cleans up) first, and the signal then ends
+// the program with no temporary file left behind.
+TEST_F(SaveFileTest, ASignalDuringASaveTakesEffectOnceTheSaveIsDone) {
+  const GameState saving = stateOf("P166 Desktop", -12345, "Super", "Cable", -1);
+  const std::string oldSave = game::formatSaveRecord(newGame());
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (bool fail : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (fail ? ", the write failing" : ""));
+      writeBytes(game::kSaveFileName, oldSave);
+      ASSERT_EQ(::pipe(gMidSave.inside), 0);
+      ASSERT_EQ(::pipe(gMidSave.go), 0);
+      gMidSave.fail = fail;
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        try {
+          game::writeSaveFile(saving, game::kSaveFileName, {.write = writeOnceTheTestSays});
+        } catch (...) {
+        }
+        ::_exit(0);
+      }
+      char byte = 0;
+      ASSERT_EQ(::read(gMidSave.inside[0], &byte, 1), 1);
+      EXPECT_EQ(namesHere().size(), 2u) << "the temporary file is there while the save writes";
+      ASSERT_EQ(::kill(child, signal), 0);
+      ASSERT_EQ(::write(gMidSave.go[1], &byte, 1), 1);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      for (int fd : {gMidSave.inside[0], gMidSave.inside[1], gMidSave.go[0], gMidSave.go[1]}) {
+        ::close(fd);
+      }
+
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+      EXPECT_EQ(namesHere(), std::vector<std::string>{game::kSaveFileName});
+      EXPECT_EQ(readBytes(game::kSaveFileName), fail ? oldSave : game::formatSaveRecord(saving));
+    }
+  }
+}
+
+// Start-up removes the temporary files of saves whose process is gone (a
+// save killed outright), and only those.
+TEST_F(SaveFileTest, StartUpRemovesTheTemporaryFilesOfSavesThatDied) {
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string deadPid = std::to_string(dead);
+  const std::string livePid = std::to_string(::getpid());
+  std::filesystem::create_directory("sub");
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"VORNAKES.SAV." + deadPid + "-0.tmp", true},
+      {"VORNAKES.SAV." + deadPid + "-17.tmp", true},
+      {"sub/VORNAKES.SAV." + deadPid + "-0.tmp", false},
+      {"VORNAKES.SAV." + livePid + "-0.tmp", false},
+      {"VORNAKES.SAV." + deadPid + ".tmp", false},
+      {"VORNAKES.SAV." + deadPid + "-0.tmp.old", false},
+      {"VORNAKES.SAV." + deadPid + "-x.tmp", false},
+      {"VORNAKES.SAV.-" + deadPid + "-0.tmp", false},
+      {"OTHER.SAV." + deadPid + "-0.tmp", false},
+  };
+  for (const Case& c : cases) writeBytes(c.name, "\"a\",1,");
+
+  game::ensureSaveFileExists();
+
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(c.name), !c.removed) << c.name;
+  }
+  // The save file's own folder is the one cleaned.
+  game::ensureSaveFileExists("sub/VORNAKES.SAV");
+  EXPECT_FALSE(std::filesystem::exists(cases[2].name));
 }
 
 }  // namespace

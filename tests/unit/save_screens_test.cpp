@@ -67,8 +67,8 @@ TEST_F(SaveScreensTest, SaveWritesTheRecordThenSaysSoBeepsAndShowsTheNewPrompt) 
   EXPECT_EQ(harness.text(4, 8, 3), "-5 ");
   EXPECT_EQ(harness.row(24), "Press any key to return to Dail Up menu");
   // The key that ended the wait stays queued for the menu's prompt.
-  ASSERT_EQ(harness.console.typeAhead.size(), 1u);
-  EXPECT_EQ(harness.console.typeAhead.front(), platform::characterKey('k'));
+  ASSERT_EQ(harness.console.keys.keys().size(), 1u);
+  EXPECT_EQ(harness.console.keys.keys().front(), platform::characterKey('k'));
 }
 
 // Keeps the status prompt row as the bell found it.
@@ -91,7 +91,7 @@ TEST_F(SaveScreensTest, TheBeepComesBeforeThePromptChanges) {
   BellWatcher device;
   platform::Platform seam = device.platform();
   console::Console console(seam);
-  game::Game game{console, {}};
+  game::Game game{console};
   game::drawTitleFrame(console.screen);
   game::enterScreen(game, "Dail Up Menu", "Choose a number and press <ENTER>");
   device.typeWhenIdle("k");
@@ -141,7 +141,7 @@ TEST_F(SaveScreensTest, RestoreShowsTheOldValuesUntilTheDialUpMenuRepaints) {
   EXPECT_EQ(state.cardGenerator, -1);
 
   // The dial-up menu's screen entry shows what was restored.
-  harness.console.typeAhead.clear();
+  harness.console.keys.clear();
   EXPECT_EQ(harness.runFrom(Screen::DialUpMenu), RunEnd::ScriptRanOut);
   EXPECT_EQ(harness.text(3, 63, 12), "P166 Desktop");
   EXPECT_EQ(harness.text(4, 8, 6), " 1234 ");

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "console/run_time_error.h"
 #include "console/text_screen.h"
+#include "tests/support/game_harness.h"
 
 namespace {
 
@@ -71,7 +75,7 @@ TEST_F(ScreenImage, ValidPictureReplacesEveryCellAndLeavesCursorColoursAndRegion
   screen.setPrintRegion(6, 22);
   screen.setForeground(9);
   screen.moveCursor(12, 34);
-  screen.loadScreenImage(path);
+  console::loadScreenImage(screen, path);
 
   Bytes expected = pattern(4000);
   for (int i = 0; i < 2000; ++i) {
@@ -93,7 +97,7 @@ TEST_F(ScreenImage, PartialPictureWritesOnlyTheBytesItNames) {
   std::string path = write("part.b", join(header(0xB800, 3997, 3), {0x1E, 'Z', 0x4F}));
   TextScreen screen;
   auto before = screen.cells();
-  screen.loadScreenImage(path);
+  console::loadScreenImage(screen, path);
   EXPECT_EQ(screen.cell(25, 79), (platform::Cell{' ', 0x1E}));
   EXPECT_EQ(screen.cell(25, 80), (platform::Cell{'Z', 0x4F}));
   auto after = screen.cells();
@@ -107,6 +111,8 @@ TEST_F(ScreenImage, FilesThatCannotBeShownRaiseTheirErrorAndChangeNothing) {
     int error;
   };
   std::filesystem::create_directory(dir_ + "/kudos.b");
+  ASSERT_EQ(::mkfifo((dir_ + "/pipe.b").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir_ + "/zero.b");
   const Case cases[] = {
       {"missing file", dir_ + "/die.b", 53},
       {"missing directory in the path", dir_ + "/pictures/die.b", 76},
@@ -123,7 +129,12 @@ TEST_F(ScreenImage, FilesThatCannotBeShownRaiseTheirErrorAndChangeNothing) {
       {"start alone past the screen", write("far.b", join(header(0xB800, 4000, 1), pattern(1))),
        54},
       {"a directory with the picture's name", dir_ + "/kudos.b", 75},
+      // Neither may hold up the game: the open of a pipe would wait for a writer.
+      {"a named pipe", dir_ + "/pipe.b", 75},
+      {"a link to an endless device", dir_ + "/zero.b", 75},
   };
+  // Fails the test by SIGALRM when the loader blocks.
+  ::alarm(20);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TextScreen screen;
@@ -132,7 +143,7 @@ TEST_F(ScreenImage, FilesThatCannotBeShownRaiseTheirErrorAndChangeNothing) {
     int descriptors = openDescriptors();
     int error = 0;
     try {
-      screen.loadScreenImage(c.path);
+      console::loadScreenImage(screen, c.path);
     } catch (const RunTimeError& e) {
       error = e.number();
     }
@@ -140,6 +151,18 @@ TEST_F(ScreenImage, FilesThatCannotBeShownRaiseTheirErrorAndChangeNothing) {
     EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_TRUE(screen.cells() == before);
   }
+  ::alarm(0);
+}
+
+// A file longer than a picture is read only as far as the picture reaches.
+TEST_F(ScreenImage, BytesPastThePictureAreNotRead) {
+  std::string path = write("long.b", join(header(0xB800, 0, 4000), pattern(4000)));
+  ASSERT_EQ(::truncate(path.c_str(), 100 << 20), 0);
+  TextScreen screen;
+  long before = testing_support::bytesReadSoFar();
+  console::loadScreenImage(screen, path);
+  EXPECT_LT(testing_support::bytesReadSoFar() - before, 1 << 20);
+  EXPECT_EQ(screen.cell(25, 80).ch, pattern(4000)[3998]);
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ struct Game {
   VirtualPlatform machine;
   platform::Platform seam;
   console::Console console;
-  explicit Game(bool interactive) : seam(machine.platform(interactive)), console(seam) {}
+  explicit Game(bool interactive, platform::Position start = {})
+      : seam(machine.platform(interactive, start)), console(seam) {}
 
-  int end(const std::function<void()>& body) { return console::runToEnd(console, body); }
+  int end(const std::function<void()>& body) { return console.shutdown.runToEnd(body); }
   std::string row(int r) const { return console.screen.rowText(r); }
 };
 
@@ -93,9 +94,23 @@ TEST(Shutdown, ErrorReportStartsOnANewLineThenPromptsForAKey) {
   EXPECT_EQ(run.machine.lastFrame, run.console.screen.cells());
 }
 
+// Before the game has cleared the screen, the report starts below the line
+// the display's cursor stood on, and the display keeps what it showed.
+TEST(Shutdown, ErrorBeforeTheFirstClearIsReportedBelowTheStartCursor) {
+  Game run(true, {10, 1});
+  run.machine.typeWhenIdle("k");
+  run.end([] { throw RunTimeError(75); });
+  EXPECT_EQ(run.row(11).rfind("Path/File access error in module VORNAKES at address ", 0), 0u)
+      << run.row(11);
+  EXPECT_EQ(run.row(13), kPrompt);
+  for (int r : {1, 10, 12, 14, 25}) EXPECT_EQ(run.row(r), "") << r;
+  EXPECT_EQ(run.console.screen.row(), 14);
+  EXPECT_FALSE(run.machine.cleared);
+}
+
 TEST(Shutdown, OnlyAKeyPressedAfterThePromptEndsTheWait) {
   Game run(true);
-  run.console.typeAhead.push_back(platform::characterKey('q'));
+  run.console.keys.push({platform::characterKey('q')});
   run.machine.typeAt(kSecond / 10, "a");  // during the pause before the wait
   run.machine.typeAt(5 * kSecond, "b");
   run.end([] { throw RunTimeError(53); });
@@ -143,7 +158,7 @@ TEST(Shutdown, BreakWritesAtTheCursorEmptiesTheQueueThenPrompts) {
   run.machine.typeWhenIdle("k");
   run.end([&] {
     printAbc(run.console);
-    for (auto key : keysOf("xyz")) run.console.typeAhead.push_back(key);
+    run.console.keys.push(keysOf("xyz"));
     throw BreakStop();
   });
   EXPECT_EQ(run.row(10), "abc*Break*");
@@ -155,12 +170,12 @@ TEST(Shutdown, RedirectedBreakEmptiesTheQueueWithoutPrompting) {
   Game run(false);
   run.end([&] {
     printAbc(run.console);
-    for (auto key : keysOf("xyz")) run.console.typeAhead.push_back(key);
+    run.console.keys.push(keysOf("xyz"));
     throw BreakStop();
   });
   EXPECT_EQ(run.row(10), "abc*Break*");
   EXPECT_EQ(run.row(11), "");
-  EXPECT_TRUE(run.console.typeAhead.empty());
+  EXPECT_TRUE(run.console.keys.empty());
   EXPECT_EQ(run.machine.reportLines, std::vector<std::string>{"*Break*"});
   EXPECT_EQ(run.machine.now(), 0);
 }

@@ -106,7 +106,7 @@ struct Visit {
   WatchedPlatform vp;
   platform::Platform platform_ = vp.platform();
   console::Console console{platform_};
-  game::Game game{console, {}};
+  game::Game game{console};
 };
 
 class SiteTest : public ::testing::Test, public Visit {};

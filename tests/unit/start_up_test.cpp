@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/game_harness.h"
@@ -94,6 +98,25 @@ TEST(StartUp, ExitFromTheWelcomeScreenEndsTheProgramOnTheDiePicture) {
   EXPECT_EQ(h.cell(1, 1), (platform::Cell{'D', 0x1F}));
   EXPECT_EQ(h.cell(25, 80), (platform::Cell{'D', 0x1F}));
   EXPECT_EQ(h.device.lastFrame, h.console.screen.cells());
+}
+
+// A save killed outright left its temporary file; the next run's start-up
+// removes it before the intro.
+TEST(StartUp, RemovesTheTemporaryFileOfASaveThatWasKilled) {
+  ProgramFolder folder;
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string leftOver = "VORNAKES.SAV." + std::to_string(dead) + "-0.tmp";
+  std::ofstream(leftOver) << "\"486 Laptop\",2";
+  ASSERT_TRUE(std::filesystem::exists(leftOver));
+  GameHarness h(HarnessOptions{.titleFrame = false});
+  h.device.typeAt(kAfterIntro, "4");
+
+  EXPECT_EQ(h.runProgram(), RunEnd::ScriptRanOut);
+
+  EXPECT_FALSE(std::filesystem::exists(leftOver));
 }
 
 }  // namespace

@@ -90,17 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {k(KeyKind::Other), k(KeyKind::Other), k(KeyKind::Other), k(KeyKind::Other)}},
         BytesCase{
             "RxvtShiftInsertLeavesNextKey", "\x1b[2$x", {k(KeyKind::Other), characterKey('x')}},
-        BytesCase{
-            "MouseAndReports", "\x1b[<0;10;5M\x1b[?1;2c", {k(KeyKind::Other), k(KeyKind::Other)}},
-        BytesCase{"AltLetter", "\x1bx", {k(KeyKind::Other)}},
+        BytesCase{"Mouse", "\x1b[<0;10;5M", {k(KeyKind::Other)}},
+        // Only the terminal sends these, as answers: no key, whatever comes after.
+        BytesCase{"Reports",
+                  "\x1b[?1;2c\x1b[>41;354;0cx\x1b[?2004;2$yz",
+                  {characterKey('x'), characterKey('z')}},
+        BytesCase{"StOutsideKeypadMode",
+                  "\x1b[4h\x1b[P\x1b[J",
+                  {k(KeyKind::Insert), k(KeyKind::Delete), k(KeyKind::CtrlEnd)}},
+        BytesCase{"OtherModesAndErasesAreNoKeys",
+                  "\x1b[1h\x1b[2P\x1b[2J",
+                  {k(KeyKind::Other), k(KeyKind::Other), k(KeyKind::Other)}},
+        // The game uses nothing with Alt: Esc and a key that came with it
+        // (tmux within its escape-time) are both keys.
+        BytesCase{"EscThenLetter", "\x1bx", {k(KeyKind::Escape), characterKey('x')}},
+        BytesCase{"EscThenEnter", "\x1b\r", {k(KeyKind::Escape), k(KeyKind::Enter)}},
+        BytesCase{"EscThenUtf8", "\x1b\xc3\xa9", {k(KeyKind::Escape), characterKey(0x82)}},
         BytesCase{"SequenceThenCharacter", "\x1b[Ax", {k(KeyKind::Up), characterKey('x')}},
         BytesCase{"SequenceBrokenByControl", "\x1b[1\r", {k(KeyKind::Other), k(KeyKind::Enter)}},
         BytesCase{"EscEscSequence", "\x1b\x1b[A", {k(KeyKind::Escape), k(KeyKind::Up)}},
         BytesCase{
             "Utf8InCodePage", "é░█", {characterKey(0x82), characterKey(0xB0), characterKey(0xDB)}},
-        BytesCase{"Utf8NotInCodePage", "€x", {characterKey('x')}},
+        // A key all the same: it ends a key wait, and the line editor ignores it.
+        BytesCase{"Utf8NotInCodePage", "€x", {k(KeyKind::Other), characterKey('x')}},
         // The smiley is code 1: a control code, not a character that can be typed.
-        BytesCase{"Utf8BelowSpace", "☺", {}},
+        BytesCase{"Utf8BelowSpace", "☺", {k(KeyKind::Other)}},
+        BytesCase{"Utf8EncodingNoCharacter",
+                  "\xe0\x80\xa0\xed\xa0\x80\xf4\x90\x80\x80",  // overlong, surrogate, too large
+                  {}},
         BytesCase{"BrokenUtf8",
                   "\x80\xff\xc3"
                   "a",
@@ -119,16 +136,20 @@ struct TimedCase {
 };
 void PrintTo(const TimedCase& c, std::ostream* os) { *os << c.name; }
 
+std::vector<Key> feedSteps(KeyDecoder& decoder, const std::vector<Step>& steps) {
+  std::vector<Key> keys;
+  for (const Step& step : steps) {
+    auto got = decoder.feed(step.bytes, step.at).keys;
+    keys.insert(keys.end(), got.begin(), got.end());
+  }
+  return keys;
+}
+
 class DecodesOverTime : public testing::TestWithParam<TimedCase> {};
 
 TEST_P(DecodesOverTime, IntoKeys) {
   KeyDecoder decoder;
-  std::vector<Key> keys;
-  for (const Step& step : GetParam().steps) {
-    auto got = decoder.feed(step.bytes, step.at).keys;
-    keys.insert(keys.end(), got.begin(), got.end());
-  }
-  EXPECT_EQ(keys, GetParam().keys);
+  EXPECT_EQ(feedSteps(decoder, GetParam().steps), GetParam().keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,6 +174,51 @@ INSTANTIATE_TEST_SUITE_P(
         TimedCase{"UnfinishedUtf8IsDropped",
                   {{"\xe2\x96", 0}, {"", 30 * kMs}, {"a", 31 * kMs}},
                   {characterKey('a')}}),
+    [](const auto& param) { return param.param.name; });
+
+using platform::terminal::Reply;
+
+// The answer to the cursor position question looks like Ctrl+F3 (`ESC [ 1 ;
+// 5 R`): it is taken as the answer once, when one is due, however late.
+TEST(KeyDecoder, CursorPositionAnswerIsNoKeyWhenOneIsDue) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.feed("\x1b[1;5R", 0).keys, (std::vector<Key>{k(KeyKind::Other)}));
+
+  decoder.expectCursorPosition();
+  auto first = decoder.feed("a\x1b[12;", 1 * kMs);
+  auto rest = decoder.feed("40Rb\x1b[?1;2c", 2 * kMs);
+  EXPECT_EQ(first.keys, (std::vector<Key>{characterKey('a')}));
+  EXPECT_TRUE(first.replies.empty());
+  EXPECT_EQ(rest.keys, (std::vector<Key>{characterKey('b')}));
+  EXPECT_EQ(rest.replies, (std::vector<Reply>{{Reply::Kind::CursorPosition, {12, 40}},
+                                              {Reply::Kind::DeviceAttributes, {}}}));
+
+  auto again = decoder.feed("\x1b[3;4R", 3 * kMs);
+  EXPECT_EQ(again.keys, (std::vector<Key>{k(KeyKind::Other)}));
+  EXPECT_TRUE(again.replies.empty());
+}
+
+
+// A terminal's own key strings (from terminfo) come before the built-in forms.
+class DecodesTerminalKeys : public testing::TestWithParam<TimedCase> {};
+
+TEST_P(DecodesTerminalKeys, IntoKeys) {
+  KeyDecoder decoder({{"\x1b[2~", k(KeyKind::Delete)},  // unlike the built-in Insert
+                      {"\x1bZq", k(KeyKind::Home)},     // a form the built-in table lacks
+                      {"\x1bZqq", k(KeyKind::End)}});
+  EXPECT_EQ(feedSteps(decoder, GetParam().steps), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, DecodesTerminalKeys,
+    testing::Values(
+        TimedCase{
+            "OwnStringWins", {{"\x1b[2~\x1b[3~", 0}}, {k(KeyKind::Delete), k(KeyKind::Delete)}},
+        TimedCase{"LongestMatch", {{"\x1bZqqa", 0}}, {k(KeyKind::End), characterKey('a')}},
+        TimedCase{"SplitAcrossReads", {{"\x1bZ", 0}, {"qq", 5 * kMs}}, {k(KeyKind::End)}},
+        TimedCase{"ShorterOneWhenNoMoreCame", {{"\x1bZq", 0}, {"", 30 * kMs}}, {k(KeyKind::Home)}},
+        TimedCase{
+            "BuiltInFormsStay", {{"\x1b[A\x1b[1;5D", 0}}, {k(KeyKind::Up), k(KeyKind::CtrlLeft)}}),
     [](const auto& param) { return param.param.name; });
 
 TEST(KeyDecoder, DeadlineIsWhenAPendingEscResolves) {

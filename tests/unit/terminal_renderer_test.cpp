@@ -2,6 +2,8 @@
 #include <vterm.h>
 
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/vt_renderer.h"
@@ -223,6 +225,120 @@ TEST(VtRenderer, FinishOnAnExactFitScrollsTheGridUpOneRow) {
   EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
+void putText(Cells& cells, int row, int column, std::string_view text) {
+  for (char c : text) at(cells, row, column++) = {static_cast<std::uint8_t>(c), 7};
+}
+
+// What a shell left on the terminal: a line on each row from the first, the
+// cursor on the row after them.
+void showShellLines(VtermScreen& screen, int lines) {
+  for (int i = 1; i <= lines; ++i) screen.feed("line " + std::to_string(i) + "\r\n");
+}
+
+TEST(VtRenderer, OverWhatTheTerminalShowedOnlyTheGamesCellsAreDrawn) {
+  VtermScreen screen(30, 100);
+  showShellLines(screen, 3);
+  screen.feed("\x1b[28;90Hjunk\x1b[4;1H");
+  Cells cells = blankFrame();
+  putText(cells, 5, 1, "Error");
+  at(cells, 2, 7) = {'!', 0x1E};
+  VtRenderer renderer;
+  renderer.drawOver();
+  screen.feed(renderer.render(cells, CursorView{6, 1, false, false}, {}));
+
+  EXPECT_EQ(screen.rowText(1), "line 1");
+  EXPECT_EQ(screen.rowText(2), "line 2!");
+  EXPECT_EQ(screen.cell(2, 7), (VtermScreen::Cell{U'!', 11, 4, false}));
+  EXPECT_EQ(screen.rowText(3), "line 3");
+  EXPECT_EQ(screen.rowText(5), "Error");
+  EXPECT_EQ(screen.cell(5, 1), (VtermScreen::Cell{U'E', 7, 0, false}));
+  EXPECT_EQ(screen.cell(5, 6), (VtermScreen::Cell{U' ', -1, -1, false}));
+  EXPECT_EQ(screen.rowText(28), std::string(89, ' ') + "junk");
+}
+
+// The game's scrolls scroll the terminal, so what it showed moves with the
+// game's lines instead of being written over.
+TEST(VtRenderer, ScrollsOverWhatTheTerminalShowedMoveItAlong) {
+  VtermScreen screen(25, 80);
+  showShellLines(screen, 24);
+  VtRenderer renderer;
+  renderer.drawOver();
+  Cells cells = blankFrame();
+  putText(cells, 25, 1, "Report");
+  screen.feed(renderer.render(cells, CursorView{}, {}));
+  EXPECT_EQ(screen.rowText(24), "line 24");
+  EXPECT_EQ(screen.rowText(25), "Report");
+
+  cells = blankFrame();  // the whole screen scrolled, then a line at the bottom
+  putText(cells, 24, 1, "Report");
+  putText(cells, 25, 1, "Hit a key");
+  screen.feed(renderer.render(cells, CursorView{}, {false, {{1, 25}}}));
+  for (int row = 1; row <= 23; ++row)
+    EXPECT_EQ(screen.rowText(row), "line " + std::to_string(row + 1));
+  EXPECT_EQ(screen.rowText(24), "Report");
+  EXPECT_EQ(screen.rowText(25), "Hit a key");
+
+  cells = blankFrame();  // rows 1-24 scrolled twice: row 25 stays
+  putText(cells, 22, 1, "Report");
+  putText(cells, 25, 1, "Hit a key");
+  screen.feed(renderer.render(cells, CursorView{}, {false, {{1, 24}, {1, 24}}}));
+  for (int row = 1; row <= 21; ++row)
+    EXPECT_EQ(screen.rowText(row), "line " + std::to_string(row + 3));
+  EXPECT_EQ(screen.rowText(22), "Report");
+  EXPECT_EQ(screen.rowText(23), "");
+  EXPECT_EQ(screen.rowText(24), "");
+  EXPECT_EQ(screen.rowText(25), "Hit a key");
+}
+
+TEST(VtRenderer, TheGamesFirstWholeClearClearsTheTerminalAroundTheGrid) {
+  VtermScreen screen(30, 100);
+  screen.feed(std::string(30 * 100 - 1, 'x'));
+  VtRenderer renderer;
+  renderer.drawOver();
+  Cells cells = blankFrame();
+  putText(cells, 1, 1, "Error");
+  screen.feed(renderer.render(cells, CursorView{}, {}));
+  EXPECT_EQ(screen.cell(2, 1).glyph, U'x');
+
+  cells = blankFrame();
+  at(cells, 3, 3) = {'T', 9};
+  screen.feed(renderer.render(cells, CursorView{}, {true, {{1, 25}}}));
+  expectShows(screen, cells);
+  for (int row = 1; row <= 30; ++row) EXPECT_EQ(screen.cell(row, 81).glyph, U' ') << row;
+  EXPECT_EQ(screen.rowText(30), "");
+  EXPECT_FALSE(screen.usedAlternateScreen());
+}
+
+struct FinishCase {
+  CursorView cursor;
+  int row;  // where the shell goes on, in column 1
+};
+
+// The shell goes on below the game's last line, not below the grid: the
+// rows under it are still the terminal's own.
+TEST(VtRenderer, FinishOverWhatTheTerminalShowedStartsAFreshLineAtTheGamesCursor) {
+  const FinishCase cases[] = {
+      {{8, 1, false, false}, 8},
+      {{7, 32, true, true}, 8},
+      {{7, 81, false, false}, 8},
+  };
+  for (const FinishCase& c : cases) {
+    VtermScreen screen(30, 80);
+    showShellLines(screen, 5);
+    VtRenderer renderer;
+    renderer.drawOver();
+    Cells cells = blankFrame();
+    putText(cells, 7, 1, "Hit any key to return to system");
+    screen.feed(renderer.render(cells, c.cursor, {}));
+    screen.feed(renderer.finish());
+    EXPECT_EQ(screen.rowText(5), "line 5");
+    EXPECT_EQ(screen.rowText(7), "Hit any key to return to system");
+    EXPECT_EQ(screen.cursorRow(), c.row) << c.cursor.row << "," << c.cursor.column;
+    EXPECT_EQ(screen.cursorColumn(), 1);
+    EXPECT_TRUE(screen.cursorVisible());
+  }
+}
+
 TEST(VtRenderer, TooSmallMessageNamesBothSizesAndTheNextFrameIsWhole) {
   Cells cells = blankFrame();
   at(cells, 1, 1) = {'G', 7};
@@ -230,7 +346,7 @@ TEST(VtRenderer, TooSmallMessageNamesBothSizesAndTheNextFrameIsWhole) {
   VtermScreen screen(20, 60);
   screen.feed(renderer.render(cells, CursorView{}));
   screen.feed(renderer.tooSmall(60, 20));
-  std::string text = screen.text();
+  std::string text = screen.words();
   EXPECT_NE(text.find("at least 80 columns by 25 rows"), std::string::npos) << text;
   EXPECT_NE(text.find("60 columns by 20 rows"), std::string::npos) << text;
   EXPECT_EQ(screen.cell(1, 1).glyph, U'T');

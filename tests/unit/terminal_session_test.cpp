@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -36,6 +39,8 @@ using platform::terminal::openSession;
 using testing_support::VtermScreen;
 
 constexpr platform::Nanos kMs = 1'000'000;
+// Frames as the game presents them once it has cleared the whole screen.
+const platform::ScreenHistory kCleared{true, {}};
 
 // Modes a player's terminal might be found in: cooked, with a few settings
 // that differ from the defaults so that a restore to defaults shows.
@@ -113,7 +118,7 @@ int showReadyUntilQ(int report) {
   auto session = openSession(error);
   if (!session) return 90;
   platform::Platform p = session->platform();
-  p.display.present(frameWithText("READY"), CursorView{});
+  p.display.present(frameWithText("READY"), CursorView{}, kCleared);
   waitForKey(p, report, platform::characterKey('q'));
   return 0;
 }
@@ -176,6 +181,8 @@ class PtyChild {
       if (fds[0].revents) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) screen.feed({buffer, static_cast<std::size_t>(n)});
+        heldAnswers += screen.takeAnswers();
+        if (!holdAnswers) releaseAnswers();
       }
       for (auto [pipe, text] : {std::pair{&results_, &results}, std::pair{&shell_, &shellSaid_}}) {
         if (!fds[pipe == &results_ ? 1 : 2].revents) continue;
@@ -213,6 +220,15 @@ class PtyChild {
 
   void type(std::string_view bytes) { writeString(master_, bytes); }
 
+  // The terminal's answers to the game's questions go back to it at once,
+  // unless they are held: then they wait in heldAnswers until released.
+  bool holdAnswers = false;
+  std::string heldAnswers;
+  void releaseAnswers() {
+    type(heldAnswers);
+    heldAnswers.clear();
+  }
+
   // As when the terminal window is closed: the game's terminal hangs up.
   // Returns the game's wait status.
   int closeTerminal() {
@@ -226,6 +242,18 @@ class PtyChild {
 
   // Like the terminal driver: a signal to the foreground process group.
   void signalGame(int signal) { kill(-tcgetpgrp(master_), signal); }
+
+  // The game leads the foreground process group.
+  pid_t gamePid() const { return tcgetpgrp(master_); }
+  std::string terminalPath() const { return ptsname(master_); }
+
+  // Lets output stopped by tcflow(TCOOFF) flow again.
+  void resumeOutput() {
+    int fd = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(tcflow(fd, TCOON), 0);
+    close(fd);
+  }
 
   void resize(int rows, int columns) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
@@ -333,11 +361,12 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   PtyChild pty(30, 80);
   pty.start(
       [&c](int report) {
+        setenv("TERM", "xterm-256color", 1);  // an entry with keypad-transmit mode
         std::string error;
         auto session = openSession(error);
         if (!session) return 90;
         platform::Platform p = session->platform();
-        p.display.present(frameWithText("READY"), CursorView{2, 5, true, true});
+        p.display.present(frameWithText("READY"), CursorView{2, 5, true, true}, kCleared);
         waitForKey(p, report, platform::characterKey('q'));
         switch (c.end) {
           case End::Normal:
@@ -368,6 +397,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
 
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG)) << "raw mode while the game runs";
+  EXPECT_TRUE(pty.screen.applicationCursorKeys()) << "keypad-transmit mode while the game runs";
   if (c.end == End::Signal)
     pty.signalGame(c.signal);
   else
@@ -383,8 +413,10 @@ TEST_P(RestoresModes, OnEveryWayOut) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
       break;
     case End::Abort:
-    case End::UncaughtException:
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+      break;
+    case End::UncaughtException:
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 70) << status;
       break;
     case End::Fault:
       // Killed by the fault, or ended by the address sanitizer's report of it.
@@ -403,6 +435,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   EXPECT_EQ(pty.screen.cursorRow(), 26);
   EXPECT_EQ(pty.screen.cursorColumn(), 1);
   EXPECT_EQ(pty.screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_FALSE(pty.screen.applicationCursorKeys());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -415,6 +448,33 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"UncaughtException", End::UncaughtException, 0},
                     EndCase{"Fault", End::Fault, 0}, EndCase{"ExitWithoutEnd", End::Exit, 0}),
     [](const auto& param) { return param.param.name; });
+
+// An exception that is not the game's own ends with status 70 and one line
+// on standard error, which is the terminal again by then: below the screen.
+TEST(TerminalSession, ForeignExceptionEndsWithOneLineAndStatus70) {
+  PtyChild pty(30, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
+    std::fputs("silenced while the game runs\n", stderr);
+    std::fflush(stderr);
+    waitForKey(p, report, platform::characterKey('q'));
+    throwPastNoexcept();
+    return 93;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 70) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_EQ(pty.screen.rowText(1), "READY");
+  EXPECT_EQ(pty.screen.rowText(26), "vornakester: stopped by an internal error: not caught");
+  EXPECT_EQ(pty.screen.rowText(27), "");
+  EXPECT_EQ(pty.screen.text().find("silenced"), std::string::npos);
+}
 
 TEST(TerminalSession, NoControllingTerminalGivesNoSessionAndAReason) {
   pid_t pid = fork();
@@ -437,7 +497,7 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
     auto session = openSession(error);
     if (!session) return 90;
     platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     winsize size{};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
     writeString(report, "presented at " + std::to_string(size.ws_col) + "x" +
@@ -447,14 +507,14 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
   });
 
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("60 columns by 20 rows") != std::string::npos;
+    return pty.screen.words().find("60 columns by 20 rows") != std::string::npos;
   })) << pty.screen.text();
-  EXPECT_NE(pty.screen.text().find("at least 80 columns by 25 rows"), std::string::npos);
+  EXPECT_NE(pty.screen.words().find("at least 80 columns by 25 rows"), std::string::npos);
   pty.type("x");  // typed while the game cannot be seen: kept for later
 
   pty.resize(24, 80);
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+    return pty.screen.words().find("80 columns by 24 rows") != std::string::npos;
   })) << pty.screen.text();
   EXPECT_EQ(pty.results, "");
 
@@ -492,11 +552,11 @@ TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    session->platform().display.present(frameWithText("READY"), CursorView{});
+    session->platform().display.present(frameWithText("READY"), CursorView{}, kCleared);
     return 0;
   });
   ASSERT_TRUE(pty.waitUntil([&] {
-    return pty.screen.text().find("80 columns by 24 rows") != std::string::npos;
+    return pty.screen.words().find("80 columns by 24 rows") != std::string::npos;
   })) << pty.screen.text();
   pty.type("\x03");
   int status = pty.finish();
@@ -512,7 +572,7 @@ TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
     auto session = openSession(error);
     if (!session) return 90;
     platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{});
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, {KeyKind::Enter, 0});
     p.display.bell();
     waitForKey(p, report, platform::characterKey('q'));
@@ -557,7 +617,7 @@ TEST(TerminalSession, WaitSleepsUntilTheDeadline) {
     auto session = openSession(error);
     if (!session) return 90;
     platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{3, 3, true, false});
+    p.display.present(frameWithText("READY"), CursorView{3, 3, true, false}, kCleared);
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
     platform::Nanos start = p.clock.now();
@@ -622,6 +682,225 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"Redirected", true,
                                "Input past end of file in module VORNAKES at address 0001:0002\n"}),
     [](const auto& param) { return param.param.name; });
+
+// For states seen only in /proc: checks every few milliseconds, at most 10 s.
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 2000; ++i) {
+    if (condition()) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+// Whether the process sleeps in a write to the terminal at path (or opened
+// as /dev/tty).
+bool blockedWritingTo(pid_t pid, const std::string& path) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fd;
+  if (!(syscall >> number >> fd) || number != SYS_write) return false;
+  std::error_code error;
+  auto target = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stol(fd, nullptr, 16)), error);
+  return !error && (target == path || target == "/dev/tty");
+}
+
+// A shell's output on the terminal: a line on each row from the first.
+void showShellLines(VtermScreen& screen, int lines) {
+  for (int i = 1; i <= lines; ++i) screen.feed("line " + std::to_string(i) + "\r\n");
+}
+
+std::string startOf(const platform::Platform& p) {
+  return "start " + std::to_string(p.startCursor.row) + "," + std::to_string(p.startCursor.column) +
+         "\n";
+}
+
+// The game process of the start-up tests: opens the session, says where the
+// game starts, and reports its keys until q.
+int reportStartUntilQ(int report) {
+  std::string error;
+  auto session = openSession(error);
+  if (!session) return 90;
+  platform::Platform p = session->platform();
+  writeString(report, startOf(p));
+  waitForKey(p, report, platform::characterKey('q'));
+  return 0;
+}
+
+struct StartCase {
+  const char* name;
+  int rows;
+  int shellLines;
+  std::string_view typed;  // after the lines, with no line end
+  std::string start;
+  std::vector<std::string> rowsAfter;  // rows from 1 on, as the game starts
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class StartsAtTheCursor : public testing::TestWithParam<StartCase> {};
+
+// The game starts where the terminal's cursor is. On row 25 or below, the
+// terminal first scrolls up, as it does itself, until that line is row 24.
+TEST_P(StartsAtTheCursor, OfTheTerminal) {
+  const StartCase& c = GetParam();
+  PtyChild pty(c.rows, 80);
+  showShellLines(pty.screen, c.shellLines);
+  pty.screen.feed(c.typed);
+  pty.start(reportStartUntilQ);
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find('\n') != std::string::npos; }));
+  EXPECT_EQ(pty.results, c.start);
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (std::size_t i = 0; i < c.rowsAfter.size(); ++i)
+    EXPECT_EQ(pty.screen.rowText(static_cast<int>(i) + 1), c.rowsAfter[i]) << "row " << i + 1;
+}
+
+std::vector<std::string> shellRowsThen(int first, int last, std::vector<std::string> more) {
+  std::vector<std::string> rows;
+  for (int line = first; line <= last; ++line) rows.push_back("line " + std::to_string(line));
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, StartsAtTheCursor,
+    testing::Values(StartCase{"BelowTheShellsLines", 25, 3, "", "start 4,1\n",
+                              shellRowsThen(1, 3, {"", ""})},
+                    StartCase{"AfterTextOnTheLastRow", 25, 24, "abc", "start 24,4\n",
+                              shellRowsThen(2, 24, {"abc", ""})},
+                    StartCase{"BelowTheGridOfATallerTerminal", 40, 39, "", "start 24,1\n",
+                              shellRowsThen(17, 39, {"", ""})}),
+    [](const auto& param) { return param.param.name; });
+
+// Keys typed while the game waits for the terminal's answer are kept for it;
+// the answer itself is no key.
+TEST(TerminalSession, KeysTypedBeforeTheAnswerAreKept) {
+  PtyChild pty(25, 80);
+  showShellLines(pty.screen, 3);
+  pty.holdAnswers = true;
+  pty.start(reportStartUntilQ);
+  ASSERT_TRUE(pty.waitUntil([&] { return !pty.heldAnswers.empty(); }));
+  pty.type("ab");
+  pty.releaseAnswers();
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("c98") != std::string::npos; }));
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(pty.results, "start 4,1\nc97 c98 \nc113 \n");
+}
+
+// A terminal that does not answer holds the start only briefly; the game
+// then takes the whole terminal at its first frame, and answers that come
+// late are no keys either. The random seed's time was read before the wait.
+TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
+  PtyChild pty(25, 80);
+  showShellLines(pty.screen, 3);
+  pty.holdAnswers = true;
+  pty.start([](int report) {
+    auto started = std::chrono::steady_clock::now();
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    platform::Platform p = session->platform();
+    // The seed's time was read before the wait for the answer, not after it.
+    auto hundredths = [](const platform::TimeOfDay& t) {
+      return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+    };
+    constexpr int kDay = 24 * 3600 * 100;
+    int seedLag = (hundredths(p.clock.timeOfDay()) - hundredths(p.startTime.value()) + kDay) % kDay;
+    writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n" +
+                            (seedLag >= 9 ? "seed first\n" : "seed late\n"));
+    p.display.present(frameWithText("READY"), CursorView{}, platform::ScreenHistory{});
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_EQ(pty.screen.rowText(2), "");
+  pty.releaseAnswers();
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int took = -1;
+  ASSERT_EQ(std::sscanf(pty.results.c_str(), "start 1,1\ntook %d\n", &took), 1) << pty.results;
+  EXPECT_NE(pty.results.find("\nseed first\n"), std::string::npos) << pty.results;
+  EXPECT_EQ(pty.results.substr(pty.results.find("c")), "c113 \n");
+  EXPECT_LT(took, 1000);
+}
+
+// Whether the process runs still: neither gone nor a zombie.
+bool processRuns(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+// Whether a signal sent to the process waits, blocked, to be delivered.
+bool signalPending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  }
+  return false;
+}
+
+// A signal that comes while the normal way out restores the terminal waits
+// until the modes are back, and then ends the game as it asked.
+TEST(TerminalSession, SignalDuringTheRestoreOnTheWayOutWaitsForIt) {
+  PtyChild pty(25, 80);
+  pty.start([](int report) {
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    platform::Platform p = session->platform();
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
+    waitForKey(p, report, platform::characterKey('q'));
+    // The restore's first write now blocks until the test lets output flow.
+    tcflow(STDOUT_FILENO, TCOOFF);
+    writeString(report, "closing\n");
+    session.reset();
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.type("q");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("closing") != std::string::npos; }));
+  pid_t game = pty.gamePid();
+  std::string tty = pty.terminalPath();
+  ASSERT_TRUE(eventually([&] { return blockedWritingTo(game, tty); }));
+  pty.signalGame(SIGTERM);
+  // Delivered at once (the fault: the game dies mid-restore) or held back.
+  ASSERT_TRUE(eventually([&] { return signalPending(game, SIGTERM) || !processRuns(game); }));
+  pty.resumeOutput();
+  int status = pty.finish();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_TRUE(pty.screen.cursorVisible());
+}
+
+// A report for a pipe whose reader has gone is lost, and that is all: the
+// program is not killed by SIGPIPE and ends as it would have.
+TEST(TerminalSession, ReportToAClosedPipeIsNoSecondFault) {
+  PtyChild pty(25, 80);
+  pty.start([](int) {
+    int fds[2];
+    if (pipe(fds) != 0) return 91;
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    session->platform().display.reportLine("Disk full in module VORNAKES at address 0001:0002");
+    session.reset();
+    return 0;
+  });
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+}
 
 // Ctrl+Z hands the terminal back to the shell and stops the game; when the
 // shell continues it, raw mode and the whole screen come back.

@@ -6,10 +6,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "console/console.h"
 #include "console/run_time_error.h"
-#include "tests/support/virtual_platform.h"
 
 namespace {
 
@@ -51,6 +50,55 @@ TEST(TextScreen, StartsWithRegionOneToTwentyFourInLightGrey) {
   EXPECT_EQ(screen.regionTop(), 1);
   EXPECT_EQ(screen.regionBottom(), 24);
   EXPECT_EQ(screen.attribute(), 7);
+}
+
+struct StartCase {
+  platform::Position start;
+  platform::Position cursor;
+  std::vector<platform::Scroll> scrolls;
+};
+
+TEST(TextScreen, StartsAtTheDisplaysCursorTakingRowTwentyFiveAsTwentyFour) {
+  const StartCase cases[] = {
+      {{1, 1}, {1, 1}, {}},
+      {{7, 33}, {7, 33}, {}},
+      {{24, 81}, {24, 81}, {}},       // pending wrap: the next character starts row 25
+      {{25, 5}, {24, 5}, {{1, 24}}},  // the region scrolls up by one row first
+  };
+  for (const StartCase& c : cases) {
+    TextScreen screen(c.start);
+    EXPECT_EQ((platform::Position{screen.row(), screen.column()}), c.cursor)
+        << c.start.row << "," << c.start.column;
+    platform::ScreenHistory history = screen.takeHistory();
+    EXPECT_FALSE(history.cleared);
+    EXPECT_EQ(history.scrolls, c.scrolls) << c.start.row;
+  }
+}
+
+TEST(TextScreen, TellsItsScrollsOnceEachUntilItsFirstClearOfTheWholeScreen) {
+  TextScreen screen;
+  screen.placeCursor(25, 1);
+  screen.writeConsole("\r\n\r\n");
+  screen.setPrintRegion(6, 22);
+  screen.placeCursor(22, 1);
+  screen.lineEnd();
+  screen.setPrintRegion(9, 9);
+  screen.lineEnd();  // a single row: blanked, as its scroll would
+  EXPECT_EQ(screen.takeHistory().scrolls,
+            (std::vector<platform::Scroll>{{1, 25}, {1, 25}, {6, 22}, {9, 9}}));
+  EXPECT_EQ(screen.takeHistory().scrolls, std::vector<platform::Scroll>{});
+
+  screen.setPrintRegion(6, 22);
+  screen.clearRegion();
+  screen.clearRegionAndBottomRow();
+  EXPECT_FALSE(screen.takeHistory().cleared) << "rows 1 to 5 were never cleared";
+  screen.setPrintRegion(1, 24);
+  screen.clearRegionAndBottomRow();
+  screen.placeCursor(24, 1);
+  screen.lineEnd();
+  platform::ScreenHistory history = screen.takeHistory();
+  EXPECT_TRUE(history.cleared);
+  EXPECT_EQ(history.scrolls, std::vector<platform::Scroll>{});
 }
 
 struct PrintCase {
@@ -242,6 +290,8 @@ TEST(TextScreen, ClearsBlankTheirRowsInTheCurrentColoursAndPutTheCursorAtTheRegi
       {"clearRegionAndBottomRow with the play region", 6, 22, &TextScreen::clearRegionAndBottomRow,
        playRegionAndBottom},
       {"clearRegion with the play region", 6, 22, &TextScreen::clearRegion, rowsFrom(6, 22)},
+      {"clearRegion with the whole screen", 1, 25, &TextScreen::clearRegion, rowsFrom(1, 25)},
+      {"clearRegion at start-up", 1, 24, &TextScreen::clearRegion, rowsFrom(1, 24)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,6 +316,8 @@ TEST(TextScreen, ClearsBlankTheirRowsInTheCurrentColoursAndPutTheCursorAtTheRegi
     EXPECT_EQ(screen.column(), 1);
     EXPECT_EQ(screen.regionTop(), c.top);
     EXPECT_EQ(screen.regionBottom(), c.bottom);
+    // Only a clear of all 25 rows ends the time the display's old contents show.
+    EXPECT_EQ(screen.takeHistory().cleared, c.blanked.size() == 25);
   }
 }
 
@@ -383,33 +435,6 @@ TEST(TextScreen, RepeatCharCopiesTheFirstByteOrRaisesError5) {
       EXPECT_EQ(error, 5);
     }
   }
-}
-
-TEST(TextScreen, BeepCallsTheBellHookAndLeavesTheScreenAlone) {
-  TextScreen screen;
-  screen.setPrintRegion(6, 22);
-  screen.printText("abc", false);
-  auto before = screen.cells();
-  int rings = 0;
-  screen.setBellHook([&] { ++rings; });
-  screen.beep();
-  screen.beep();
-  EXPECT_EQ(rings, 2);
-  EXPECT_EQ(screen.cells(), before);
-  EXPECT_EQ(screen.row(), 6);
-  EXPECT_EQ(screen.column(), 4);
-  EXPECT_EQ(screen.attribute(), 7);
-}
-
-// The console wires the screen's bell to the display, after the frame.
-TEST(TextScreen, BeepOnTheConsoleRingsTheDisplayBellOnce) {
-  testing_support::VirtualPlatform machine;
-  auto seam = machine.platform();
-  console::Console console(seam);
-  console.screen.printText("x", false);
-  console.screen.beep();
-  EXPECT_EQ(machine.bellTimes.size(), 1u);
-  EXPECT_EQ(machine.lastFrame, console.screen.cells());
 }
 
 }  // namespace

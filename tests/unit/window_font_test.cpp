@@ -1,9 +1,9 @@
-#include "platform/common/font.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+
+#include "platform/common/font.h"
 
 namespace {
 
@@ -32,8 +32,10 @@ TEST(WindowFont, BlocksFillTheirPartOfTheCell) {
   for (int row = 0; row < platform::common::kGlyphHeight; ++row) {
     bool lower = row >= 8;
     EXPECT_EQ(kFont[219][static_cast<std::size_t>(row)], 0xFF) << "full block, row " << row;
-    EXPECT_EQ(kFont[220][static_cast<std::size_t>(row)], lower ? 0xFF : 0x00) << "lower half, row " << row;
-    EXPECT_EQ(kFont[223][static_cast<std::size_t>(row)], lower ? 0x00 : 0xFF) << "upper half, row " << row;
+    EXPECT_EQ(kFont[220][static_cast<std::size_t>(row)], lower ? 0xFF : 0x00)
+        << "lower half, row " << row;
+    EXPECT_EQ(kFont[223][static_cast<std::size_t>(row)], lower ? 0x00 : 0xFF)
+        << "upper half, row " << row;
     EXPECT_EQ(kFont[221][static_cast<std::size_t>(row)], 0xF0) << "left half, row " << row;
     EXPECT_EQ(kFont[222][static_cast<std::size_t>(row)], 0x0F) << "right half, row " << row;
   }

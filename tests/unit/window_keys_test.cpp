@@ -1,15 +1,15 @@
-#include "platform/window/sdl_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/window/sdl_keys.h"
+
 namespace {
 
+using platform::characterKey;
 using platform::Key;
 using platform::KeyKind;
-using platform::characterKey;
 using platform::window::KeyMapper;
 
 Key k(KeyKind kind) { return {kind, 0}; }

@@ -4,7 +4,6 @@
 
 #include "platform/common/blink.h"
 #include "platform/common/font.h"
-#include "platform/common/palette.h"
 #include "platform/common/pixel_screen.h"
 
 namespace {
@@ -17,7 +16,6 @@ using platform::common::BlinkPhase;
 using platform::common::kCellHeight;
 using platform::common::kCellWidth;
 using platform::common::kFont;
-using platform::common::kPalette;
 using platform::common::kScreenHeight;
 using platform::common::kScreenWidth;
 using platform::common::Pixels;
@@ -60,7 +58,8 @@ TEST(WindowRenderer, AGlyphIsDrawnInItsColoursWithABlankNinthColumn) {
   put(cells, 4, 10, 'A', 0x1E);  // yellow on blue
   Pixels p = renderScreen(cells, {}, kBothShown);
   for (int y = 0; y < kCellHeight; ++y) {
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(at(p, 4, 10, x, y), glyphBit('A', x, y) ? kYellow : kBlue);
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(at(p, 4, 10, x, y), glyphBit('A', x, y) ? kYellow : kBlue);
     EXPECT_EQ(at(p, 4, 10, 8, y), kBlue);
   }
   EXPECT_EQ(at(p, 4, 11, 0, 7), kBlack);  // the next cell is untouched
@@ -159,9 +158,13 @@ TEST(WindowRenderer, AnUpdateReportsWhetherAnyPixelChanged) {
   EXPECT_FALSE(screen.update(cells, cursor, {true, true}));
   EXPECT_FALSE(screen.update(cells, cursor, {false, true}));  // nothing blinks
   EXPECT_TRUE(screen.update(cells, cursor, {false, false}));  // the cursor does
+  EXPECT_EQ(screen.changedArea(), (platform::common::PixelArea{0, 0, 9, 16}));
   put(cells, 9, 9, 'x', 0x87);
+  put(cells, 10, 12, 'y', 0x07);
   EXPECT_TRUE(screen.update(cells, cursor, {false, false}));
+  EXPECT_EQ(screen.changedArea(), (platform::common::PixelArea{8 * 9, 8 * 16, 4 * 9, 2 * 16}));
   EXPECT_TRUE(screen.update(cells, cursor, {true, false}));
+  EXPECT_EQ(screen.changedArea(), (platform::common::PixelArea{8 * 9, 8 * 16, 9, 16}));
   EXPECT_EQ(screen.pixels(), renderScreen(cells, cursor, {true, false}));
 }
 

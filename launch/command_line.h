@@ -1,0 +1,27 @@
+// The command line: the options the game takes, parsed without side effects.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace launch {
+
+struct CommandLine {
+  enum class Action { Play, Help, Version };
+  Action action = Action::Play;
+  // --data-dir: the folder to play in instead of the per-user one.
+  std::optional<std::string> dataFolder;
+  // --window: play in a window of the game's own instead of the terminal.
+  bool window = false;
+  bool operator==(const CommandLine&) const = default;
+};
+
+// Parses the arguments after the program's name. A mistake gives null and
+// its one-line description in error. --help and --version win over the
+// other options, in the order given.
+std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args,
+                                            std::string& error);
+
+}  // namespace launch

@@ -1,0 +1,70 @@
+#include "launch/launch.h"
+
+#include <cstdio>
+
+#include "game/save_file.h"
+#include "launch/command_line.h"
+#include "launch/data_folder.h"
+
+namespace launch {
+
+namespace {
+
+void printHelp(const std::string& dataFolder, const std::string& pictureFolder) {
+  std::printf(
+      "Usage: vornakester [--window] [--data-dir DIR]\n"
+      "A hacking game for an 80x25 colour text terminal.\n"
+      "\n"
+      "Options:\n"
+      "  --window        play in a window of its own, with the PC's colours, font\n"
+      "                  and keys, instead of in the terminal\n"
+      "  --data-dir DIR  play in DIR instead of the per-user folder; DIR is made\n"
+      "                  when missing (a shared save on a USB stick, for example)\n"
+      "  -h, --help      show this help and exit\n"
+      "  --version       show the version and exit\n"
+      "\n"
+      "Files:\n"
+      "  data folder  %s\n"
+      "               (by default $XDG_DATA_HOME/vornakester or ~/.local/share/vornakester)\n"
+      "  saved game   %s in the data folder; delete it to start over\n"
+      "  pictures     %s,\n"
+      "               unless the data folder has its own intro.b, die.b and kudos.b\n",
+      dataFolder.empty() ? "unknown (no home folder)" : dataFolder.c_str(), game::kSaveFileName,
+      pictureFolder.empty() ? "(unknown)" : pictureFolder.c_str());
+}
+
+int fail(const std::string& message, int status) {
+  std::fprintf(stderr, "vornakester: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+Launch prepareToPlay(std::span<const std::string_view> args) {
+  std::string error;
+  std::optional<CommandLine> line = parseCommandLine(args, error);
+  if (!line) return {fail(error + " (see vornakester --help)", 2), ""};
+  Launch launch{std::nullopt, installedPictureFolder(), line->window};
+  std::string folder = line->dataFolder.value_or(defaultDataFolder());
+  switch (line->action) {
+    case CommandLine::Action::Help:
+      printHelp(folder, launch.pictureFolder);
+      launch.exitStatus = 0;
+      return launch;
+    case CommandLine::Action::Version:
+      std::printf("vornakester %s\n", VORNAKESTER_VERSION);
+      launch.exitStatus = 0;
+      return launch;
+    case CommandLine::Action::Play:
+      break;
+  }
+  if (folder.empty()) {
+    launch.exitStatus =
+        fail("no home folder to keep the game in: set HOME or use --data-dir DIR", 1);
+  } else if (!enterDataFolder(folder, error)) {
+    launch.exitStatus = fail(error, 1);
+  }
+  return launch;
+}
+
+}  // namespace launch

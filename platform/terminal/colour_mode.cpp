@@ -1,0 +1,34 @@
+#include "platform/terminal/colour_mode.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform::terminal {
+
+namespace {
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace
+
+std::optional<ColourMode> colourModeNamed(std::string_view name) {
+  if (name == "vga") return ColourMode::Exact;
+  if (name == "ansi") return ColourMode::Ansi16;
+  return std::nullopt;
+}
+
+ColourMode chooseColourMode(std::optional<ColourMode> chosen, std::string_view colorterm,
+                            const std::set<std::string>& terminfoFlags) {
+  if (chosen) return *chosen;
+  if (sameLetters(colorterm, "truecolor") || sameLetters(colorterm, "24bit"))
+    return ColourMode::Exact;
+  if (terminfoFlags.contains("RGB") || terminfoFlags.contains("Tc")) return ColourMode::Exact;
+  return ColourMode::Ansi16;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the Debian package build-deb/vornakester_<version>_amd64.deb with
+# Debian's hardening flags. Install it with
+#   sudo apt install ./build-deb/vornakester_*.deb
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup-debian.sh" play deb
+dir="$top/build-deb"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DVORNAKESTER_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+cmake --build "$dir"
+rm -f "$dir"/vornakester_*.deb
+cpack --config "$dir/CPackConfig.cmake" -B "$dir" -G DEB >/dev/null
+ls "$dir"/vornakester_*.deb

@@ -1,0 +1,44 @@
+// The bell in the real binary: a paste the line editor refuses rings it
+// once (or once a piece), not once a key; a single refused key rings it
+// once, after the frame.
+#include <string>
+
+#include "tests/e2e/game_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+using Bell = GameTest;
+
+constexpr const char* kWelcomePrompt = "Choice (1-4):  ";
+
+TEST_F(Bell, ARefusedMegabytePasteRingsOnce) {
+  auto term = startGame();
+  ASSERT_TRUE(reachWelcome(*term));
+  term->send(std::string(1 << 20, '7'));
+  ASSERT_TRUE(term->waitFor("a bell", [&] { return term->bells() >= 1; })) << term->dump();
+  term->readFor(1s);
+  EXPECT_EQ(term->rowText(14), std::string(kWelcomePrompt) + std::string(65, '7'));
+  // The paste reaches the game in pieces of a few kilobytes; keys that came
+  // together ring once, so it is one bell unless the game, on a busy
+  // machine, emptied the terminal's buffer before the next piece came.
+  EXPECT_GE(term->bells(), 1);
+  EXPECT_LE(term->bells(), 5) << term->dump();
+}
+
+TEST_F(Bell, ASingleRefusedKeyRingsOnceAfterTheFrame) {
+  auto term = startGame();
+  ASSERT_TRUE(reachWelcome(*term));
+  term->send("5");
+  ASSERT_TRUE(waitForPrompt(*term, 14, std::string(kWelcomePrompt) + "5"));
+  term->send("\x1b[A");  // Up: the editor refuses it with the bell
+  ASSERT_TRUE(term->waitFor("a bell", [&] { return term->bells() == 1; })) << term->dump();
+  term->readFor(100ms);
+  term->send("\x1b[A");
+  ASSERT_TRUE(term->waitFor("a second bell", [&] { return term->bells() == 2; })) << term->dump();
+  term->readFor(300ms);
+  EXPECT_EQ(term->bells(), 2);
+  EXPECT_EQ(term->bellLog()[0].rows[13], std::string(kWelcomePrompt) + "5");
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The installed game: cmake --install into a fresh prefix, the layout it
+// makes, and the installed binary started from another folder, playing in
+// the per-user data folder with the installed pictures.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using Installed = GameTest;
+
+TEST_F(Installed, TheInstalledGamePlaysAndSavesInThePerUserFolder) {
+  fs::path prefix = file("prefix");
+  std::string install = std::string("'") + CMAKE_COMMAND + "' --install '" + VORNAKESTER_BUILD +
+                        "' --prefix '" + prefix.string() + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  for (const char* installed :
+       {"games/vornakester", "share/games/vornakester/intro.b", "share/games/vornakester/die.b",
+        "share/games/vornakester/kudos.b", "share/man/man6/vornakester.6.gz",
+        "share/doc/vornakester/README.md", "share/doc/vornakester/copyright",
+        "share/doc/vornakester/changelog.gz"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
+  }
+
+  fs::path elsewhere = file("elsewhere");
+  fs::path xdg = file("xdg");
+  fs::create_directory(elsewhere);
+  PtyOptions options = gameOptions();
+  options.directory = elsewhere.string();
+  options.command = {"/usr/bin/env", "XDG_DATA_HOME=" + xdg.string(),
+                     (prefix / "games/vornakester").string()};
+  auto term = startGame(options);
+  ASSERT_TRUE(reachWelcome(*term));
+  term->send("1\r");
+  ASSERT_TRUE(waitForPrompt(*term, 18, "Choice (1-7):  "));
+  term->send("6\r");
+  ASSERT_TRUE(term->waitForText(24, 1, "Press any key to return to Dail Up menu"));
+  EXPECT_EQ(term->rowText(7), "Your game has been saved!");
+
+  fs::path data = xdg / "vornakester";
+  struct stat info {};
+  ASSERT_EQ(::stat(data.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(readFile("xdg/vornakester/VORNAKES.SAV"),
+            "\"486 Laptop\",250,\"None\",\"9.6 Baud\",1\r\n");
+  // Nothing was copied into the data folder, and nothing left where it started.
+  EXPECT_EQ(std::distance(fs::directory_iterator(data), {}), 1);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+
+  term->send(kLeft);
+  ASSERT_TRUE(waitForPrompt(*term, 18, "Choice (1-7):  "));
+  term->send("7\r");
+  ASSERT_TRUE(term->waitForText(24, 1, "Press any key to end"));
+  term->send(" ");
+  auto status = term->waitForExit();
+  ASSERT_TRUE(status.has_value()) << term->dump();
+  EXPECT_TRUE(status->exited() && status->code() == 0) << status->describe();
+}
+
+}  // namespace

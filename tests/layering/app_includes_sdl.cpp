@@ -1,0 +1,2 @@
+// SDL belongs to the platform backend.
+#include <SDL2/SDL_audio.h>

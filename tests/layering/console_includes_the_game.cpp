@@ -1,0 +1,2 @@
+// The console serves the game and knows nothing of it.
+#include "game/game.h"

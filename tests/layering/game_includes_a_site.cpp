@@ -1,0 +1,2 @@
+// The game sees only the layers below it.
+#include "sites/sites.h"

@@ -1,0 +1,2 @@
+// The terminal belongs to the platform backend.
+#include <termios.h>

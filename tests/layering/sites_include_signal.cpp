@@ -1,0 +1,2 @@
+// Signals belong to the platform backend.
+#include <csignal>

@@ -1,0 +1,74 @@
+#include "launch/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using launch::CommandLine;
+using Action = CommandLine::Action;
+
+TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
+  struct Case {
+    std::vector<std::string_view> args;
+    CommandLine expected;
+  };
+  const Case cases[] = {
+      {{}, {Action::Play, std::nullopt}},
+      {{"--help"}, {Action::Help, std::nullopt}},
+      {{"-h"}, {Action::Help, std::nullopt}},
+      {{"--version"}, {Action::Version, std::nullopt}},
+      {{"--version", "--help"}, {Action::Version, std::nullopt}},
+      {{"--data-dir", "/media/usb/game"}, {Action::Play, "/media/usb/game"}},
+      {{"--data-dir=saves"}, {Action::Play, "saves"}},
+      {{"--data-dir", "one", "--data-dir", "two"}, {Action::Play, "two"}},
+      // The folder's name is taken as it is, even one that looks like an option.
+      {{"--data-dir", "--help"}, {Action::Play, "--help"}},
+      {{"--data-dir", "x", "--help"}, {Action::Help, "x"}},
+      {{"--window"}, {Action::Play, std::nullopt, true}},
+      {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", true}},
+      {{"--window", "--version"}, {Action::Version, std::nullopt, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::string error;
+    std::optional<CommandLine> line = launch::parseCommandLine(c.args, error);
+    ASSERT_TRUE(line.has_value()) << error;
+    EXPECT_EQ(line->action, c.expected.action);
+    EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
+    EXPECT_EQ(line->window, c.expected.window);
+    EXPECT_EQ(error, "");
+  }
+}
+
+TEST(CommandLine, MistakesGiveOneLineNamingThem) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-"}, "unknown option '-'"},
+      {{"--data-dir"}, "option '--data-dir' needs a folder"},
+      {{"--data-dir="}, "option '--data-dir' needs a folder, not an empty name"},
+      {{"--data-dir", ""}, "option '--data-dir' needs a folder, not an empty name"},
+      {{"saves"}, "unexpected argument 'saves'"},
+      // A mistake wins over --help, wherever it stands.
+      {{"--help", "--bogus"}, "unknown option '--bogus'"},
+      {{"--datadir", "x"}, "unknown option '--datadir'"},
+      {{"--window=yes"}, "unknown option '--window=yes'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::string error;
+    EXPECT_FALSE(launch::parseCommandLine(c.args, error).has_value());
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
