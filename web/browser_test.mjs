@@ -247,7 +247,7 @@ try {
       'The game has ended.');
   });
 
-  await step('a store that refuses the save gives the device I/O error, and keeps the old save', async () => {
+  await step('a store that refuses the save gives the device fault, as a failing disk does, and keeps the old save', async () => {
     const context = await browser.createBrowserContext();
     const broken = await context.newPage();
     watch(broken);
@@ -270,8 +270,8 @@ try {
     await waitForPrompt(broken, 18, 'Choice (1-7):');
     await broken.evaluate(() => { window.refuseStore = true; });
     await type(broken, '6\r');
-    const rows = await waitFor(broken, 'the device I/O error report', (lines) =>
-      lines.some((line) => line.startsWith('Device I/O error in module VORNAKES at address ')));
+    const rows = await waitFor(broken, 'the device fault report', (lines) =>
+      lines.some((line) => line.startsWith('Device fault in module VORNAKES at address ')));
     assert.ok(!rows.some((line) => line.startsWith('Your game has been saved!')));
     assert.equal(await storedFile(broken, 'VORNAKES.SAV'), saved);
     // The game's folder in memory (emscripten's FS is a global of the page)

@@ -205,7 +205,8 @@ var vornakesterPage = (function () {
   // file beside the old and renames it over the old one. The rename waits
   // (through Asyncify) until the browser has stored the folder as it will be
   // after it, and fails with an I/O error, renaming nothing, where the
-  // store refused it: then the store and the folder both keep the old save.
+  // store refused it (the game reports a device fault, as for a disk that
+  // fails a write): then the store and the folder both keep the old save.
   // The empty save file made at start-up is made again at the next start, so
   // it need not be stored.
   const kIoError = 29;  // EIO, as emscripten's file system numbers it
