@@ -19,27 +19,41 @@ export function findChromium() {
 }
 
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-// The browser's own cost of a blinking cursor: a canvas that changes a
-// cursor-sized rectangle as often as the game's cursor blinks (every 8
-// frames of 70 Hz), and does nothing else.
-const kReferencePage = `<!doctype html><html><head><link rel="icon" href="data:,"></head>
-<body style="margin:0;background:#000"><canvas width="720" height="400"
-style="width:1440px;height:800px;image-rendering:pixelated"></canvas><script>
-const context = document.querySelector('canvas').getContext('2d');
+// Pages that show what the browser itself costs while the screen sits
+// still: a canvas of the game's size and scale that never changes, the same
+// canvas changing a cursor-sized rectangle as often as the game's cursor
+// blinks (every 8 frames of 70 Hz), and a cursor-sized element over the
+// still canvas shown and hidden as often. Each does nothing else.
+const kCanvas = `<canvas width="720" height="400"
+style="display:block;width:1440px;height:800px;image-rendering:pixelated"></canvas>`;
+const kCursor = `<div style="position:absolute;left:270px;top:444px;width:18px;height:4px;
+background:#aaa"></div>`;
+const referencePage = (body, blink) => `<!doctype html><html><head><link rel="icon" href="data:,">
+</head><body style="margin:0;background:#000"><div style="position:relative">${body}</div><script>
 let shown = false;
 setInterval(() => {
   shown = !shown;
-  context.fillStyle = shown ? '#aaa' : '#000';
-  context.fillRect(135, 222, 9, 2);
+  ${blink}
 }, 8000 / 70);
 </script></body></html>`;
+export const kReferencePages = {
+  'a still canvas': referencePage(kCanvas, ''),
+  'a canvas that blinks a rectangle': referencePage(kCanvas, `
+  const context = document.querySelector('canvas').getContext('2d');
+  context.fillStyle = shown ? '#aaa' : '#000';
+  context.fillRect(135, 222, 9, 2);`),
+  'an element that blinks over a canvas': referencePage(kCanvas + kCursor, `
+  document.querySelector('div div').style.visibility = shown ? 'visible' : 'hidden';`),
+};
 
 // Serves site and starts a headless Chromium with a new, empty profile.
 export async function openBrowser(site) {
   const server = createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
-    if (name === 'idle-reference') {
-      response.writeHead(200, {'Content-Type': 'text/html'}).end(kReferencePage);
+    const reference = Object.keys(kReferencePages).indexOf(decodeURIComponent(name.slice(10)));
+    if (name.startsWith('reference/') && reference >= 0) {
+      response.writeHead(200, {'Content-Type': 'text/html'})
+        .end(Object.values(kReferencePages)[reference]);
       return;
     }
     const path = join(site, name);
