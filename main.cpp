@@ -45,8 +45,13 @@ int main(int argc, char** argv) {
   if (start.exitStatus) return *start.exitStatus;
   if (start.window) return playInWindow(start);
 
+  platform::terminal::SessionOptions options;
+  if (start.colours)
+    options.colours = *start.colours == launch::CommandLine::Colours::Vga
+                          ? platform::terminal::ColourMode::Exact
+                          : platform::terminal::ColourMode::Ansi16;
   std::string error;
-  auto session = platform::terminal::openSession(error);
+  auto session = platform::terminal::openSession(error, options);
   if (session) return play(session->platform(), start);
   // No terminal (a desktop launcher, say) but a display: the window.
   if (platform::window::displayNamed()) return playInWindow(start);

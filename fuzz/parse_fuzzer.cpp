@@ -2,28 +2,17 @@
 // must hold for every entry, not only that they return.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "console/number_parse.h"
 #include "console/text_parse.h"
+#include "fuzz/property.h"
 
 namespace {
 
 void check(bool holds, const char* property, std::string_view entry) {
-  if (holds) return;
-  std::fprintf(stderr, "property failed: %s\nentry: \"", property);
-  for (char c : entry) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127 && byte != '\\') {
-      std::fputc(byte, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02X", byte);
-    }
-  }
-  std::fprintf(stderr, "\"\n");
-  std::abort();
+  if (!holds) fuzz::failOn(property, "entry", entry);
 }
 
 bool same(const console::IntegerEntry& a, const console::IntegerEntry& b) {

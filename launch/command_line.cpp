@@ -2,35 +2,64 @@
 
 namespace launch {
 
+namespace {
+
+enum class Option { Other, Given, Missing };
+
+// Whether args[k] is the option `name`, as `name value` or `name=value`;
+// its value is then in value (for the first form, args[++k]). A missing
+// value is a mistake, said in error with what the option needs.
+Option option(std::string_view name, std::string_view needs, std::span<const std::string_view> args,
+              std::size_t& k, std::string_view& value, std::string& error) {
+  std::string_view arg = args[k];
+  if (arg == name) {
+    if (k + 1 == args.size()) {
+      error = "option '" + std::string(name) + "' needs " + std::string(needs);
+      return Option::Missing;
+    }
+    value = args[++k];
+    return Option::Given;
+  }
+  if (!arg.starts_with(name) || arg.size() == name.size() || arg[name.size()] != '=')
+    return Option::Other;
+  value = arg.substr(name.size() + 1);
+  return Option::Given;
+}
+
+}  // namespace
+
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args,
                                             std::string& error) {
-  constexpr std::string_view kDataDir = "--data-dir";
   CommandLine line;
   std::optional<CommandLine::Action> asked;
   for (std::size_t k = 0; k < args.size(); ++k) {
     std::string_view arg = args[k];
+    std::string_view value;
     if (arg == "--help" || arg == "-h") {
       if (!asked) asked = CommandLine::Action::Help;
     } else if (arg == "--version") {
       if (!asked) asked = CommandLine::Action::Version;
     } else if (arg == "--window") {
       line.window = true;
-    } else if (arg == kDataDir || arg.starts_with("--data-dir=")) {
-      std::string_view folder;
-      if (arg == kDataDir) {
-        if (k + 1 == args.size()) {
-          error = "option '--data-dir' needs a folder";
-          return std::nullopt;
-        }
-        folder = args[++k];
-      } else {
-        folder = arg.substr(kDataDir.size() + 1);
-      }
-      if (folder.empty()) {
+    } else if (Option dataDir = option("--data-dir", "a folder", args, k, value, error);
+               dataDir != Option::Other) {
+      if (dataDir == Option::Missing) return std::nullopt;
+      if (value.empty()) {
         error = "option '--data-dir' needs a folder, not an empty name";
         return std::nullopt;
       }
-      line.dataFolder = std::string(folder);
+      line.dataFolder = std::string(value);
+    } else if (Option colours = option("--colours", "vga or ansi", args, k, value, error);
+               colours != Option::Other) {
+      if (colours == Option::Missing) return std::nullopt;
+      if (value == "vga") {
+        line.colours = CommandLine::Colours::Vga;
+      } else if (value == "ansi") {
+        line.colours = CommandLine::Colours::Ansi;
+      } else {
+        error = "option '--colours' takes vga or ansi, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
     } else if (arg.starts_with("-")) {
       error = "unknown option '" + std::string(arg) + "'";
       return std::nullopt;

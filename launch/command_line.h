@@ -13,6 +13,10 @@ struct CommandLine {
   Action action = Action::Play;
   // --data-dir: the folder to play in instead of the per-user one.
   std::optional<std::string> dataFolder;
+  // --colours=vga|ansi: the PC's own colours, or the terminal's 16; none:
+  // as the terminal says it can show.
+  enum class Colours { Vga, Ansi };
+  std::optional<Colours> colours;
   // --window: play in a window of the game's own instead of the terminal.
   bool window = false;
   bool operator==(const CommandLine&) const = default;

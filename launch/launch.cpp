@@ -12,7 +12,7 @@ namespace {
 
 void printHelp(const std::string& dataFolder, const std::string& pictureFolder) {
   std::printf(
-      "Usage: vornakester [--window] [--data-dir DIR]\n"
+      "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi]\n"
       "A hacking game for an 80x25 colour text terminal.\n"
       "\n"
       "Options:\n"
@@ -20,6 +20,9 @@ void printHelp(const std::string& dataFolder, const std::string& pictureFolder) 
       "                  and keys, instead of in the terminal\n"
       "  --data-dir DIR  play in DIR instead of the per-user folder; DIR is made\n"
       "                  when missing (a shared save on a USB stick, for example)\n"
+      "  --colours=vga   draw in the PC's own 16 colours (24-bit colour); the default\n"
+      "                  where COLORTERM or the terminfo entry says the terminal can\n"
+      "  --colours=ansi  draw in the terminal's own 16 colours\n"
       "  -h, --help      show this help and exit\n"
       "  --version       show the version and exit\n"
       "\n"
@@ -43,8 +46,8 @@ int fail(const std::string& message, int status) {
 Launch prepareToPlay(std::span<const std::string_view> args) {
   std::string error;
   std::optional<CommandLine> line = parseCommandLine(args, error);
-  if (!line) return {fail(error + " (see vornakester --help)", 2), ""};
-  Launch launch{std::nullopt, installedPictureFolder(), line->window};
+  if (!line) return {fail(error + " (see vornakester --help)", 2), "", std::nullopt};
+  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->window};
   std::string folder = line->dataFolder.value_or(defaultDataFolder());
   switch (line->action) {
     case CommandLine::Action::Help:

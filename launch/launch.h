@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "launch/command_line.h"
+
 namespace launch {
 
 struct Launch {
@@ -15,6 +17,8 @@ struct Launch {
   std::optional<int> exitStatus;
   // The installed pictures, for those the data folder lacks.
   std::string pictureFolder;
+  // --colours, for the terminal session.
+  std::optional<CommandLine::Colours> colours;
   // --window was given.
   bool window = false;
 };

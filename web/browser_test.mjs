@@ -266,6 +266,7 @@ try {
     await waitForRow(broken, 7, 'Your game has been saved!');
     const saved = '"486 Laptop",250,"None","9.6 Baud",1\r\n';
     assert.equal(await storedFile(broken, 'VORNAKES.SAV'), saved);
+    await waitForRow(broken, 24, 'Press any key to return to Dail Up menu');
     await broken.keyboard.press('Space');
     await waitForPrompt(broken, 18, 'Choice (1-7):');
     await broken.evaluate(() => { window.refuseStore = true; });

@@ -16,12 +16,6 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<ColourMode> colourModeNamed(std::string_view name) {
-  if (name == "vga") return ColourMode::Exact;
-  if (name == "ansi") return ColourMode::Ansi16;
-  return std::nullopt;
-}
-
 ColourMode chooseColourMode(std::optional<ColourMode> chosen, std::string_view colorterm,
                             const std::set<std::string>& terminfoFlags) {
   if (chosen) return *chosen;

@@ -12,10 +12,6 @@ namespace platform::terminal {
 
 enum class ColourMode { Ansi16, Exact };
 
-// The value of `--colours=`: "vga" for the PC's colours, "ansi" for the
-// terminal's; none for anything else.
-std::optional<ColourMode> colourModeNamed(std::string_view name);
-
 // The choice given, else exact where COLORTERM says the terminal has 24-bit
 // colour ("truecolor", "24bit") or its terminfo entry has the RGB or Tc flag.
 // NO_COLOR plays no part: the game is colour by nature.

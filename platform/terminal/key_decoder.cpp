@@ -171,6 +171,7 @@ std::optional<Parsed> parseReply(std::string_view params, bool plain, char final
   if (!params.empty() && isPrivateMarker(params[0])) {
     Parsed parsed{Parsed::Complete, length, std::nullopt};
     if (params[0] == '?' && plain && final == 'c') parsed.reply = Reply{};
+    if (params[0] == '?' && plain && final == 'u') parsed.reply = Reply{Reply::Kind::KittyKeyboard};
     return parsed;
   }
   if (positionDue && plain && final == 'R') {

@@ -18,7 +18,8 @@ constexpr Nanos kEscapeTimeout = 25'000'000;
 
 // An answer of the terminal to a question the session asked: never a key.
 struct Reply {
-  enum class Kind : std::uint8_t { CursorPosition, DeviceAttributes };
+  // KittyKeyboard: `CSI ? flags u`, the terminal speaks the kitty keyboard protocol.
+  enum class Kind : std::uint8_t { CursorPosition, DeviceAttributes, KittyKeyboard };
   Kind kind = Kind::DeviceAttributes;
   Position position{};  // CursorPosition: where the cursor is, 1-based
   bool operator==(const Reply&) const = default;

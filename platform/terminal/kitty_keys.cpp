@@ -36,7 +36,11 @@ std::vector<std::optional<int>> numbers(std::string_view field, bool& ok) {
       values.push_back(std::nullopt);
     } else if (c >= '0' && c <= '9') {
       int value = values.back().value_or(0);
-      if (value > 10'000'000) ok = false;
+      // Past any key code: refused, and no longer grown (it would overflow).
+      if (value > 10'000'000) {
+        ok = false;
+        continue;
+      }
       values.back() = value * 10 + (c - '0');
     } else {
       ok = false;

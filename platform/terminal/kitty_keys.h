@@ -17,10 +17,11 @@ namespace platform::terminal {
 inline constexpr int kKittyFlags = 1 | 2 | 8 | 16;
 inline constexpr std::string_view kKittyPush = "\x1b[>27u";
 inline constexpr std::string_view kKittyPop = "\x1b[<u";
-// The protocol's query, then a device-attributes request that every
+// The protocol's query, answered `CSI ? flags u` by a terminal that speaks
+// it. It is to be followed by a device-attributes request, which every
 // terminal answers: a terminal that does not know the protocol gives only
-// the second answer, so nobody waits for a reply that never comes.
-inline constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
+// that answer, so nobody waits for a reply that never comes.
+inline constexpr std::string_view kKittyQuery = "\x1b[?u";
 
 struct KittyEvent {
   std::vector<Key> keys;

@@ -8,14 +8,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
+#include "platform/common/pc_palette.h"
+#include "platform/terminal/ascii_glyphs.h"
+#include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/kitty_keys.h"
 #include "platform/terminal/sound_device.h"
 #include "platform/terminal/system_clock.h"
 #include "platform/terminal/terminal_guard.h"
@@ -42,40 +49,111 @@ termios rawModes(const termios& found) {
 }
 
 // What the session asks the terminal at start, in one write: where its
-// cursor is, then its device attributes. Every terminal answers the last
-// question, and answers in order, so that answer ends the wait at once where
-// the others went unanswered; a terminal that answers nothing holds the
-// start for kAnswerTime at most.
-constexpr std::string_view kStartQuestions = "\x1b[6n\x1b[c";
+// cursor is; whether it speaks the kitty keyboard protocol; where the cursor
+// goes when a code page glyph is written (at the cursor, where the game
+// draws first, and then erased, the cursor back where it was); and last its
+// device attributes. Every terminal answers the last question, and answers
+// in order, so that answer ends the wait at once where the others went
+// unanswered; a terminal that answers nothing holds the start for
+// kAnswerTime at most.
+std::string startQuestions() {
+  std::string questions = "\x1b[6n";
+  questions += kKittyQuery;
+  questions += "\0337";  // DECSC: the cursor saved
+  appendUtf8(questions, cp437ToUnicode(kProbeGlyph));
+  questions += "\x1b[6n\0338\x1b[2X";  // DECRC: back, and the glyph erased
+  questions += "\x1b[c";
+  return questions;
+}
 constexpr Nanos kAnswerTime = 100'000'000;
 
 struct StartAnswers {
-  std::optional<Position> cursor;
+  std::vector<Position> positions;  // of the cursor: before the probe glyph, after it
+  bool kitty = false;
   bool last = false;  // the device attributes: every answer is in
-  bool complete() const { return last || cursor; }
+  // The kitty answer comes before the second position.
+  bool complete() const { return last || positions.size() >= 2; }
 };
 
-// The Linux console prints DECSCUSR instead of obeying it.
-bool terminalKnowsCursorShapes() {
-  const char* term = std::getenv("TERM");
-  return !(term && std::strncmp(term, "linux", 5) == 0);
+// How many columns the probe glyph moved the cursor; none where the
+// terminal did not say, or where the cursor stood too near the right edge
+// for two columns to show (columns 0: the width is unknown).
+std::optional<int> probeColumns(const StartAnswers& answers, int columns) {
+  if (answers.positions.size() < 2) return std::nullopt;
+  Position before = answers.positions[0];
+  Position after = answers.positions[1];
+  if (after.row != before.row || (columns > 0 && before.column + 2 > columns)) return std::nullopt;
+  return after.column - before.column;
 }
 
-RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo) {
-  KeypadMode keypad = keypadMode(terminfo);
+// The locale's character set, as the environment names it.
+bool utf8Locale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string text(value);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+std::string_view termName() {
+  const char* term = std::getenv("TERM");
+  return term ? term : "";
+}
+
+// The Linux console prints DECSCUSR instead of obeying it, and OSC strings too.
+bool linuxConsole() { return termName().starts_with("linux"); }
+
+// The title is set where the terminal surely takes it: its terminfo entry
+// has a status line (hs: kitty, st, tmux, urxvt, alacritty), or it is xterm
+// or says it is (GNOME Terminal, Konsole and most others); never on the
+// Linux console or a terminal with no entry.
+bool terminalTakesTitle(const std::optional<TerminfoEntry>& terminfo) {
+  if (!terminfo || linuxConsole()) return false;
+  return terminfo->flags.contains("hs") || termName().starts_with("xterm");
+}
+
+// OSC 12's colour: the PC's light grey.
+std::string cursorColour() {
+  Rgb grey = kPcPalette[7];
+  char text[32];
+  std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", grey.r, grey.g, grey.b);
+  return text;
+}
+
+RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
+                                const SessionOptions& chosen, const StartAnswers& answers,
+                                int columns) {
   RendererOptions options;
-  options.cursorShapes = terminalKnowsCursorShapes();
-  options.keypadOn = std::move(keypad.on);
-  options.keypadOff = std::move(keypad.off);
+  options.cursorShapes = !linuxConsole();
+  const char* colorterm = std::getenv("COLORTERM");
+  options.exactColours =
+      chooseColourMode(chosen.colours, colorterm ? colorterm : "",
+                       terminfo ? terminfo->flags : std::set<std::string>{}) == ColourMode::Exact;
+  options.asciiGlyphs =
+      glyphModeFor(probeColumns(answers, columns), utf8Locale()) == GlyphMode::Ascii;
+  // On in this order, off in the reverse one.
+  KeypadMode keypad = keypadMode(terminfo);
+  options.modesOn = keypad.on;
+  options.modesOff = keypad.off;
+  auto add = [&](std::string_view on, std::string_view off) {
+    options.modesOn += on;
+    options.modesOff.insert(0, off);
+  };
+  if (answers.kitty) add(kKittyPush, kKittyPop);
+  // The title is pushed on the terminal's stack of titles, and popped at the end.
+  if (terminalTakesTitle(terminfo)) add("\x1b[22;0t\x1b]2;Vornakester\x1b\\", "\x1b[23;0t");
+  if (options.exactColours) add("\x1b]12;" + cursorColour() + "\x1b\\", "\x1b]112\x1b\\");
   return options;
 }
 
 class TerminalSession final : public Session, public Display, public Keyboard {
  public:
-  TerminalSession(int tty, TimeOfDay startTime)
+  TerminalSession(int tty, const SessionOptions& options, TimeOfDay startTime)
       : tty_(tty),
         startTime_(startTime),
-        renderer_(rendererOptions(terminfo_)),
         decoder_(terminfo_ ? terminalKeyStrings(*terminfo_) : std::vector<KeyString>{}),
         interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
@@ -83,6 +161,11 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     guard::silenceStderr();
     sound_ = openSoundDevice(clock_);
     askAtStart();
+    RendererOptions chosen = rendererOptions(terminfo_, options, answers_, columns_);
+    if (chosen.asciiGlyphs) guard::setClosingNote(kAsciiGlyphsAdvice);
+    renderer_ = VtRenderer(std::move(chosen));
+    renderer_.setTerminalSize(columns_, rows_);
+    startAtTheCursor();
   }
 
   // The terminal first: the sound device may take a moment to let go.
@@ -165,26 +248,39 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 
   void take(DecodedInput input) {
     keys_.insert(keys_.end(), input.keys.begin(), input.keys.end());
+    if (input.modifierPressed) keys_.push_back({KeyKind::Modifier, 0});
     for (const Reply& reply : input.replies) {
-      if (reply.kind == Reply::Kind::CursorPosition && !answers_.cursor)
-        answers_.cursor = reply.position;
-      if (reply.kind == Reply::Kind::DeviceAttributes) answers_.last = true;
+      switch (reply.kind) {
+        case Reply::Kind::CursorPosition:
+          answers_.positions.push_back(reply.position);
+          break;
+        case Reply::Kind::KittyKeyboard:
+          answers_.kitty = true;
+          break;
+        case Reply::Kind::DeviceAttributes:
+          answers_.last = true;
+          break;
+      }
     }
     if (input.suspend) suspend();
   }
 
-  // Asks where the cursor is, so that the game starts there and draws over
-  // what the terminal shows until its first clear. Keys typed meanwhile stay
-  // queued; answers that come too late are dropped by the decoder.
+  // Asks the start-up questions. Keys typed meanwhile stay queued; answers
+  // that come too late are dropped by the decoder.
   void askAtStart() {
     decoder_.expectCursorPosition();
-    writeAll(kStartQuestions);
+    decoder_.expectCursorPosition();
+    writeAll(startQuestions());
     Nanos until = clock_.now() + kAnswerTime;
     while (!answers_.complete() && clock_.now() < until) pump(until);
-    // Unanswered: the game takes the whole terminal at its first frame, as
-    // it cannot place itself over what is there.
-    if (!answers_.cursor) return;
-    Position at = *answers_.cursor;
+  }
+
+  // The game starts where the cursor is and draws over what the terminal
+  // shows until its first clear. Unanswered, the game takes the whole
+  // terminal at its first frame, as it cannot place itself over what is there.
+  void startAtTheCursor() {
+    if (answers_.positions.empty()) return;
+    Position at = answers_.positions.front();
     // On the grid's last row or below it (a taller terminal), the game's
     // first line end would fall off the grid or onto what is there: the
     // terminal scrolls up as a line feed at its bottom would, until the
@@ -282,6 +378,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
       columns_ = size.ws_col;
       rows_ = size.ws_row;
     }
+    renderer_.setTerminalSize(columns_, rows_);
   }
 
   // A size of 0 means the terminal does not know its size: assume it fits.
@@ -331,7 +428,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 
 }  // namespace
 
-std::unique_ptr<Session> openSession(std::string& error) {
+std::unique_ptr<Session> openSession(std::string& error, const SessionOptions& options) {
   // The game's random seed is this moment: nothing before it may take time.
   TimeOfDay startTime = SystemClock().timeOfDay();
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -356,7 +453,7 @@ std::unique_ptr<Session> openSession(std::string& error) {
     close(tty);
     return nullptr;
   }
-  return std::make_unique<TerminalSession>(tty, startTime);
+  return std::make_unique<TerminalSession>(tty, options, startTime);
 }
 
 }  // namespace platform::terminal

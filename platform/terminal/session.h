@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/terminal/colour_mode.h"
 
 namespace platform::terminal {
 
@@ -16,7 +18,13 @@ class Session {
   virtual Platform platform() = 0;
 };
 
+struct SessionOptions {
+  // --colours: the PC's own colours or the terminal's; none: as the terminal
+  // says it can show.
+  std::optional<ColourMode> colours;
+};
+
 // Null when there is no terminal; why is then in error.
-std::unique_ptr<Session> openSession(std::string& error);
+std::unique_ptr<Session> openSession(std::string& error, const SessionOptions& options = {});
 
 }  // namespace platform::terminal

@@ -33,6 +33,10 @@ char gFinish[2][kFinishCapacity];
 std::size_t gFinishLength[2] = {0, 0};
 std::atomic<int> gFinishIndex{0};
 
+constexpr std::size_t kNoteCapacity = 256;
+char gNote[kNoteCapacity];
+std::atomic<std::size_t> gNoteLength{0};
+
 // Signals that end the program by default: the terminal is restored, then
 // the program dies by the signal as it would have. SIGPIPE is ignored
 // instead: a report written to a pipe whose reader has gone simply fails.
@@ -149,6 +153,7 @@ bool install(int tty, const termios& found, std::string& error) {
   gTty = tty;
   gFound = found;
   gFinishLength[0] = gFinishLength[1] = 0;
+  gNoteLength = 0;
   gRestoreStarted = false;
   gRestoreDone = false;
   gActive = true;
@@ -198,6 +203,14 @@ void setFinishSequence(std::string_view bytes) {
   gFinishIndex = next;
 }
 
+void setClosingNote(std::string_view line) {
+  gNoteLength = 0;
+  std::size_t length = std::min(line.size(), kNoteCapacity - 1);
+  std::memcpy(gNote, line.data(), length);
+  gNote[length] = '\n';
+  gNoteLength = length + 1;
+}
+
 void silenceStderr() {
   if (gSavedStderr >= 0 || !isatty(STDERR_FILENO)) return;
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -219,6 +232,7 @@ void restoreForExit() {
     writeAll(gTty, gFinish[index], gFinishLength[index]);
     tcsetattr(gTty, TCSANOW, &gFound);
     restoreStderr();
+    writeAll(STDERR_FILENO, gNote, gNoteLength.load());
     gRestoreDone = true;
   } else {
     // Another thread is restoring (or the code this handler interrupted

@@ -30,11 +30,15 @@ const termios& foundModes();
 // out: they reset the colours, show the cursor and start a fresh line.
 void setFinishSequence(std::string_view bytes);
 
+// A line for standard error once the terminal is restored, on every way out.
+void setClosingNote(std::string_view line);
+
 // Points standard error at /dev/null while it is the terminal, so that no
 // library writes over the game's screen; every restore puts it back.
 void silenceStderr();
 
-// Finish bytes, the modes found and standard error, once only.
+// Finish bytes, the modes found and standard error (then the closing note),
+// once only.
 // Async-signal-safe.
 void restoreForExit();
 

@@ -41,7 +41,7 @@ std::optional<TerminfoEntry> readTerminfo() {
   for (const KeyCapability& capability : keyCapabilities()) readString(capability.name);
   readString("smkx");
   readString("rmkx");
-  for (const char* flag : {"RGB", "Tc"})
+  for (const char* flag : {"RGB", "Tc", "hs"})
     if (tigetflag(flag) > 0) entry.flags.insert(flag);
   del_curterm(cur_term);
   cur_term = nullptr;

@@ -73,6 +73,29 @@ void VtRenderer::drawOver() {
   overShown_ = true;
 }
 
+void VtRenderer::setTerminalSize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+}
+
+// Spaces in black, since not every terminal erases in the colour in force
+// (terminfo's bce): a light theme would frame the game otherwise.
+void VtRenderer::paintBeyondGrid(std::string& out) {
+  if (!options_.exactColours || (columns_ <= kColumns && rows_ <= kRows)) return;
+  hideCursor(out);
+  out += "\x1b[0;48;2;0;0;0m";
+  attr_.reset();
+  for (int row = 1; row <= rows_; ++row) {
+    int from = row <= kRows ? kColumns + 1 : 1;
+    if (from > columns_) continue;
+    appendMove(out, row, from);
+    out.append(static_cast<std::size_t>(columns_ - from + 1), ' ');
+  }
+  // At the last column the terminal waits to wrap: only a move is safe.
+  atRow_ = 0;
+  atColumn_ = 0;
+}
+
 void VtRenderer::hideCursor(std::string& out) {
   if (cursorVisible_ == false) return;
   out += "\x1b[?25l";
@@ -99,9 +122,9 @@ void VtRenderer::appendScroll(std::string& out, const Scroll& scroll) {
 std::string VtRenderer::render(const Cells& cells, const CursorView& cursor,
                                const ScreenHistory& history) {
   std::string out;
-  if (!keypadOn_ && !options_.keypadOn.empty()) {
-    out += options_.keypadOn;
-    keypadOn_ = true;
+  if (!modesOn_ && !options_.modesOn.empty()) {
+    out += options_.modesOn;
+    modesOn_ = true;
   }
   // The game's first whole clear: from now on the terminal is the game's.
   if (overShown_ && history.cleared) invalidate();
@@ -114,6 +137,7 @@ std::string VtRenderer::render(const Cells& cells, const CursorView& cursor,
     attr_.reset();
     atRow_ = 1;
     atColumn_ = 1;
+    paintBeyondGrid(out);
   }
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -177,7 +201,7 @@ std::string VtRenderer::tooSmall(int columns, int rows) {
 
 std::string VtRenderer::finishSequence() const {
   std::string out = "\x1b[0m";
-  if (keypadOn_) out += options_.keypadOff;
+  if (modesOn_) out += options_.modesOff;
   if (shapeChanged_) out += "\x1b[0 q";
   out += "\x1b[?25h";
   if (shows_ == Shows::Grid && overShown_) {
@@ -197,7 +221,7 @@ std::string VtRenderer::finish() {
   invalidate();
   shows_ = Shows::Nothing;
   shapeChanged_ = false;
-  keypadOn_ = false;
+  modesOn_ = false;
   return out;
 }
 

@@ -19,9 +19,12 @@ struct RendererOptions {
   bool exactColours = false;
   // Plain ASCII stand-ins for the glyphs (see ascii_glyphs.h).
   bool asciiGlyphs = false;
-  // Keypad-transmit mode: switched on with the first frame, off at every finish.
-  std::string keypadOn;
-  std::string keypadOff;
+  // The terminal's modes while the game holds it (keypad-transmit, the
+  // kitty keyboard flags, the title, the cursor's colour): switched on with
+  // the first frame, and again with the first after a finish; off at every
+  // finish.
+  std::string modesOn;
+  std::string modesOff;
 };
 
 class VtRenderer {
@@ -48,15 +51,21 @@ class VtRenderer {
   std::string finishSequence() const;
   // The terminal's contents are unknown: the next frame is drawn whole.
   void invalidate();
+  // The terminal's size (0: unknown). With exact colours a whole frame
+  // paints the cells beyond the grid in the PC's black.
+  void setTerminalSize(int columns, int rows);
 
  private:
   enum class Shows : std::uint8_t { Nothing, Grid, Message };
 
   void hideCursor(std::string& out);
   void appendScroll(std::string& out, const Scroll& scroll);
+  void paintBeyondGrid(std::string& out);
 
   RendererOptions options_;
-  bool keypadOn_ = false;  // since the last finish
+  bool modesOn_ = false;  // since the last finish
+  int columns_ = 0;       // of the terminal
+  int rows_ = 0;
   Shows shows_ = Shows::Nothing;
   bool overShown_ = false;  // drawing over what the terminal showed before
   Position cursorAt_{};     // the game's cursor in the last frame

@@ -21,9 +21,11 @@ TEST_F(Bell, ARefusedMegabytePasteRingsOnce) {
   EXPECT_EQ(term->rowText(14), std::string(kWelcomePrompt) + std::string(65, '7'));
   // The paste reaches the game in pieces of a few kilobytes; keys that came
   // together ring once, so it is one bell unless the game, on a busy
-  // machine, emptied the terminal's buffer before the next piece came.
+  // machine, emptied the terminal's buffer before the next piece came (8 seen
+  // with 6 of these tests at once on a loaded machine). At most one bell in
+  // 16 KB, against one a key before.
   EXPECT_GE(term->bells(), 1);
-  EXPECT_LE(term->bells(), 5) << term->dump();
+  EXPECT_LE(term->bells(), 64) << term->dump();
 }
 
 TEST_F(Bell, ASingleRefusedKeyRingsOnceAfterTheFrame) {

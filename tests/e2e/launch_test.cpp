@@ -19,8 +19,8 @@ TEST_F(Launch, HelpAndVersionPrintOnStandardOutputAndExitZero) {
     std::string firstLine;
   };
   const Case cases[] = {
-      {"--help", "Usage: vornakester [--window] [--data-dir DIR]"},
-      {"-h", "Usage: vornakester [--window] [--data-dir DIR]"},
+      {"--help", "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi]"},
+      {"-h", "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi]"},
       {"--version", std::string("vornakester ") + VORNAKESTER_VERSION},
   };
   for (const Case& c : cases) {
@@ -65,7 +65,8 @@ TEST_F(Launch, ADataFolderThatCannotBeUsedIsOneLineBeforeTheTerminalIsTouched) {
   auto status = term->waitForExit();
   ASSERT_TRUE(status.has_value()) << term->dump();
   EXPECT_TRUE(status->exited() && status->code() == 1) << status->describe();
-  EXPECT_EQ(term->rowText(1), "vornakester: cannot use taken as the data folder: it is not a folder");
+  EXPECT_EQ(term->rowText(1),
+            "vornakester: cannot use taken as the data folder: it is not a folder");
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(term->rowText(row), "") << term->dump();
   EXPECT_TRUE(modesRestored(*term));
 }

@@ -3,92 +3,22 @@
 // game cannot be read off st's screen, so the test makes the outcome show in
 // how the game ends: the edit, if every key works, leaves the choice that
 // ends the game, and anything else is a choice the game asks again for.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "tests/e2e/game_fixture.h"
+#include "tests/e2e/x_display.h"
 
 namespace {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kSt = "/usr/bin/st";
-constexpr const char* kXdotool = "/usr/bin/xdotool";
-
-// A program of the test's own, ended and reaped when the test ends.
-class Child {
- public:
-  Child(const std::vector<std::string>& command, const std::string& directory,
-        const std::vector<std::pair<std::string, std::string>>& environment, int keepFd = -1) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      for (int fd = 3; fd < 1024; ++fd)
-        if (fd != keepFd) close(fd);
-      std::vector<char*> argv;
-      for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ <= 0) return;
-    kill(-pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// Xvfb picks a free display and writes its number to the pipe once it is ready.
-std::string startXvfb(std::unique_ptr<Child>& xvfb) {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  xvfb = std::make_unique<Child>(
-      std::vector<std::string>{kXvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp"},
-      "/", std::vector<std::pair<std::string, std::string>>{}, fds[1]);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  auto end = Clock::now() + timeout;
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 using StTerminal = GameTest;
 
@@ -112,22 +42,8 @@ TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXterm) {
 
   // The keys are pressed once the game has the terminal in raw mode, so
   // that none of them is taken by the line discipline.
-  std::string tty;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        if (!std::filesystem::exists(file("tty.txt"))) return false;
-        tty = readFile("tty.txt");
-        if (tty.empty() || tty.back() != '\n') return false;
-        tty.pop_back();
-        int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
-        if (fd < 0) return false;
-        termios modes{};
-        bool raw = tcgetattr(fd, &modes) == 0 && !(modes.c_lflag & ICANON);
-        close(fd);
-        return raw;
-      },
-      10s))
-      << "the game never set its terminal (" << tty << ") to raw mode";
+  ASSERT_TRUE(waitForRawMode(file("tty.txt"), 10s))
+      << "the game never set its terminal (" << readFile("tty.txt") << ") to raw mode";
 
   // At the welcome prompt: 4321, Ctrl+End after the 4 leaves 4; Insert,
   // then 0 and 7 before it give 074; Delete on the 7 leaves 04, which is 4,
@@ -143,7 +59,7 @@ TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXterm) {
       0);
   // The keys came before the intro's picture, so they wait in the queue; F5,
   // a key the game does not use, ends the picture's wait and the end screen's.
-  bool ended = waitUntil(
+  bool ended = pollUntil(
       [&] {
         std::system((xdotool + " key F5 >/dev/null 2>&1").c_str());
         return std::filesystem::exists(file("status.txt")) && !readFile("status.txt").empty();

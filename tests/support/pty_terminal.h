@@ -39,6 +39,8 @@ struct PtyOptions {
   std::optional<std::string> stdoutPath;
   // What the terminal shows when the program starts, as a shell left it.
   std::string shownBefore;
+  // false: an 8-bit terminal, each byte one character.
+  bool utf8 = true;
 };
 
 struct TerminalCell {

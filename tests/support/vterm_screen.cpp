@@ -2,6 +2,9 @@
 
 #include <vterm.h>
 
+#include <regex>
+#include <utility>
+
 #include "platform/terminal/cp437.h"
 
 namespace testing_support {
@@ -16,9 +19,9 @@ int paletteIndex(const VTermColor& colour) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(int rows, int columns)
+VtermScreen::VtermScreen(int rows, int columns, bool utf8)
     : vt_(vterm_new(rows, columns)), rows_(rows), columns_(columns) {
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
   static VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
@@ -32,6 +35,13 @@ VtermScreen::VtermScreen(int rows, int columns)
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
+  static VTermParserCallbacks fallbacks = [] {
+    VTermParserCallbacks c{};
+    c.csi = &VtermScreen::onCsi;
+    c.osc = &VtermScreen::onOsc;
+    return c;
+  }();
+  vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
@@ -58,16 +68,81 @@ int VtermScreen::onTermProp(int prop, const void* value, void* self) {
   return 1;
 }
 
+int VtermScreen::onCsi(const char* leader, const long args[], int count, const char*, char command,
+                       void* self) {
+  auto* me = static_cast<VtermScreen*>(self);
+  std::string_view lead = leader ? leader : "";
+  auto arg = [&](int i, long otherwise) {
+    return i < count && !CSI_ARG_IS_MISSING(args[i]) ? CSI_ARG(args[i]) : otherwise;
+  };
+  if (command == 't' && lead.empty()) {
+    if (arg(0, 0) == 22) me->titleStack_.push_back(me->title_);
+    if (arg(0, 0) == 23 && !me->titleStack_.empty()) {
+      me->title_ = me->titleStack_.back();
+      me->titleStack_.pop_back();
+    }
+    return 1;
+  }
+  if (command == 'u' && lead == "?" && me->speaksKitty) {
+    // After libvterm's answers to the questions before this one.
+    me->readOutput();
+    int flags = me->kittyFlags_.empty() ? 0 : me->kittyFlags_.back();
+    me->answers_ += "\x1b[?" + std::to_string(flags) + "u";
+    return 1;
+  }
+  return 0;
+}
+
+int VtermScreen::onOsc(const char* command, std::size_t length, void* self) {
+  auto* me = static_cast<VtermScreen*>(self);
+  std::string_view text(command, length);
+  if (text.starts_with("12;")) {
+    me->cursorColour_ = std::string(text.substr(3));
+    return 1;
+  }
+  if (text == "112") {
+    me->cursorColour_.clear();
+    return 1;
+  }
+  return 0;
+}
+
+// libvterm swallows `CSI < u` unseen, so the kitty pushes and pops are read
+// off the bytes themselves, in order; a sequence cut off at the end of the
+// bytes is kept until the next ones complete it.
+void VtermScreen::scanKittyStack(std::string_view bytes) {
+  static const std::regex kPushOrPop("\x1b\\[([<>])([0-9]*)u");
+  scanned_ += bytes;
+  for (std::sregex_iterator it(scanned_.begin(), scanned_.end(), kPushOrPop), end; it != end;
+       ++it) {
+    int number = (*it)[2].length() > 0 ? std::stoi((*it)[2]) : -1;
+    if ((*it)[1] == ">") {
+      kittyFlags_.push_back(number < 0 ? 0 : number);
+    } else {
+      for (int n = number < 0 ? 1 : number; n > 0 && !kittyFlags_.empty(); --n)
+        kittyFlags_.pop_back();
+    }
+  }
+  std::size_t escape = scanned_.rfind('\x1b');
+  bool cutOff = escape != std::string::npos &&
+                std::regex_match(scanned_.substr(escape), std::regex("\x1b(\\[[<>]?[0-9]*)?"));
+  scanned_ = cutOff ? scanned_.substr(escape) : "";
+}
+
 void VtermScreen::feed(std::string_view bytes) {
+  scanKittyStack(bytes);
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }
 
-std::string VtermScreen::takeAnswers() {
-  std::string answers;
+void VtermScreen::readOutput() {
   char buffer[256];
-  while (std::size_t n = vterm_output_read(vt_, buffer, sizeof buffer)) answers.append(buffer, n);
-  return answers;
+  while (std::size_t n = vterm_output_read(vt_, buffer, sizeof buffer)) answers_.append(buffer, n);
+}
+
+std::string VtermScreen::takeAnswers() {
+  readOutput();
+  return std::exchange(answers_, {});
 }
 
 void VtermScreen::resize(int rows, int columns) {
@@ -92,6 +167,7 @@ VtermScreen::CellRgb VtermScreen::rgb(int row, int column) const {
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
   CellRgb out;
   out.direct = VTERM_COLOR_IS_RGB(&c.fg) && VTERM_COLOR_IS_RGB(&c.bg);
+  out.directBackground = VTERM_COLOR_IS_RGB(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
   auto convert = [this](VTermColor colour) {
     vterm_screen_convert_color_to_rgb(screen_, &colour);
     return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -12,7 +13,8 @@ namespace testing_support {
 
 class VtermScreen {
  public:
-  VtermScreen(int rows, int columns);
+  // utf8 false: an 8-bit terminal, each byte one character.
+  VtermScreen(int rows, int columns, bool utf8 = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -41,6 +43,7 @@ class VtermScreen {
   struct CellRgb {
     Rgb foreground, background;
     bool direct = false;  // both were sent as 24-bit colours
+    bool directBackground = false;
   };
   CellRgb rgb(int row, int column) const;
   // The row as UTF-8, trailing blanks removed.
@@ -65,8 +68,22 @@ class VtermScreen {
   int bells() const { return bells_; }
   const std::string& title() const { return title_; }
 
+  // What libvterm does not model itself: the stack of titles (XTWINOPS 22
+  // and 23), the cursor's colour (OSC 12, reset by OSC 112; empty: the
+  // terminal's own) and the kitty keyboard protocol's stack of flags, which
+  // the screen answers `CSI ? u` for while speaksKitty is set.
+  const std::vector<std::string>& titleStack() const { return titleStack_; }
+  const std::string& cursorColour() const { return cursorColour_; }
+  const std::vector<int>& kittyFlags() const { return kittyFlags_; }
+  bool speaksKitty = false;
+
  private:
   static int onTermProp(int prop, const void* value, void* self);
+  static int onCsi(const char* leader, const long args[], int count, const char* intermediates,
+                   char command, void* self);
+  static int onOsc(const char* command, std::size_t length, void* self);
+  void readOutput();
+  void scanKittyStack(std::string_view bytes);
 
   VTerm* vt_;
   VTermScreen* screen_;
@@ -77,6 +94,11 @@ class VtermScreen {
   bool usedAlternateScreen_ = false;
   int bells_ = 0;
   std::string title_;
+  std::vector<std::string> titleStack_;
+  std::string cursorColour_;
+  std::vector<int> kittyFlags_;
+  std::string scanned_;  // the start of a sequence cut off at the end of the bytes fed
+  std::string answers_;  // not yet taken
 };
 
 }  // namespace testing_support

@@ -18,20 +18,26 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     CommandLine expected;
   };
   const Case cases[] = {
-      {{}, {Action::Play, std::nullopt}},
-      {{"--help"}, {Action::Help, std::nullopt}},
-      {{"-h"}, {Action::Help, std::nullopt}},
-      {{"--version"}, {Action::Version, std::nullopt}},
-      {{"--version", "--help"}, {Action::Version, std::nullopt}},
-      {{"--data-dir", "/media/usb/game"}, {Action::Play, "/media/usb/game"}},
-      {{"--data-dir=saves"}, {Action::Play, "saves"}},
-      {{"--data-dir", "one", "--data-dir", "two"}, {Action::Play, "two"}},
+      {{}, {Action::Play, std::nullopt, std::nullopt}},
+      {{"--help"}, {Action::Help, std::nullopt, std::nullopt}},
+      {{"-h"}, {Action::Help, std::nullopt, std::nullopt}},
+      {{"--version"}, {Action::Version, std::nullopt, std::nullopt}},
+      {{"--version", "--help"}, {Action::Version, std::nullopt, std::nullopt}},
+      {{"--data-dir", "/media/usb/game"}, {Action::Play, "/media/usb/game", std::nullopt}},
+      {{"--data-dir=saves"}, {Action::Play, "saves", std::nullopt}},
+      {{"--data-dir", "one", "--data-dir", "two"}, {Action::Play, "two", std::nullopt}},
       // The folder's name is taken as it is, even one that looks like an option.
-      {{"--data-dir", "--help"}, {Action::Play, "--help"}},
-      {{"--data-dir", "x", "--help"}, {Action::Help, "x"}},
-      {{"--window"}, {Action::Play, std::nullopt, true}},
-      {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", true}},
-      {{"--window", "--version"}, {Action::Version, std::nullopt, true}},
+      {{"--data-dir", "--help"}, {Action::Play, "--help", std::nullopt}},
+      {{"--data-dir", "x", "--help"}, {Action::Help, "x", std::nullopt}},
+      {{"--colours=vga"}, {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
+      {{"--colours", "ansi"}, {Action::Play, std::nullopt, CommandLine::Colours::Ansi}},
+      {{"--colours=ansi", "--colours=vga"},
+       {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
+      {{"--window"}, {Action::Play, std::nullopt, std::nullopt, true}},
+      {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", std::nullopt, true}},
+      {{"--window", "--version"}, {Action::Version, std::nullopt, std::nullopt, true}},
+      {{"--colours=ansi", "--window"},
+       {Action::Play, std::nullopt, CommandLine::Colours::Ansi, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -40,6 +46,7 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     ASSERT_TRUE(line.has_value()) << error;
     EXPECT_EQ(line->action, c.expected.action);
     EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
+    EXPECT_EQ(line->colours, c.expected.colours);
     EXPECT_EQ(line->window, c.expected.window);
     EXPECT_EQ(error, "");
   }
@@ -62,6 +69,10 @@ TEST(CommandLine, MistakesGiveOneLineNamingThem) {
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
       {{"--datadir", "x"}, "unknown option '--datadir'"},
       {{"--window=yes"}, "unknown option '--window=yes'"},
+      {{"--colours"}, "option '--colours' needs vga or ansi"},
+      {{"--colours=VGA"}, "option '--colours' takes vga or ansi, not 'VGA'"},
+      {{"--colours="}, "option '--colours' takes vga or ansi, not ''"},
+      {{"--colors=vga"}, "unknown option '--colors=vga'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -38,13 +38,6 @@ TEST(ColourMode, ChosenFromTheOptionColortermAndTerminfo) {
         << c.name;
 }
 
-TEST(ColourMode, OptionNames) {
-  EXPECT_EQ(platform::terminal::colourModeNamed("vga"), ColourMode::Exact);
-  EXPECT_EQ(platform::terminal::colourModeNamed("ansi"), ColourMode::Ansi16);
-  EXPECT_EQ(platform::terminal::colourModeNamed("VGA"), std::nullopt);
-  EXPECT_EQ(platform::terminal::colourModeNamed(""), std::nullopt);
-}
-
 TEST(GlyphMode, ChosenFromWhereTheProbeLeftTheCursor) {
   struct Case {
     const char* name;

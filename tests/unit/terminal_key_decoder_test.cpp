@@ -186,18 +186,18 @@ TEST(KeyDecoder, CursorPositionAnswerIsNoKeyWhenOneIsDue) {
 
   decoder.expectCursorPosition();
   auto first = decoder.feed("a\x1b[12;", 1 * kMs);
-  auto rest = decoder.feed("40Rb\x1b[?1;2c", 2 * kMs);
+  auto rest = decoder.feed("40Rb\x1b[?27u\x1b[?1;2c", 2 * kMs);
   EXPECT_EQ(first.keys, (std::vector<Key>{characterKey('a')}));
   EXPECT_TRUE(first.replies.empty());
   EXPECT_EQ(rest.keys, (std::vector<Key>{characterKey('b')}));
   EXPECT_EQ(rest.replies, (std::vector<Reply>{{Reply::Kind::CursorPosition, {12, 40}},
+                                              {Reply::Kind::KittyKeyboard, {}},
                                               {Reply::Kind::DeviceAttributes, {}}}));
 
   auto again = decoder.feed("\x1b[3;4R", 3 * kMs);
   EXPECT_EQ(again.keys, (std::vector<Key>{k(KeyKind::Other)}));
   EXPECT_TRUE(again.replies.empty());
 }
-
 
 // A terminal's own key strings (from terminfo) come before the built-in forms.
 class DecodesTerminalKeys : public testing::TestWithParam<TimedCase> {};

@@ -99,14 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
         KittyCase{"QueryAnswerIsNoKey", "\x1b[?27u", {}},
         KittyCase{"BrokenFieldsAreOneOtherKey",
                   "\x1b[97;1;2;3;4ux",
-                  {k(KeyKind::Other), characterKey('x')}}),
+                  {k(KeyKind::Other), characterKey('x')}},
+        // Found by the key decoder fuzzer: the number once overflowed.
+        KittyCase{"OverlongNumberIsOneOtherKey",
+                  "\x1b[11111111111111111111u",
+                  {k(KeyKind::Other)}}),
     [](const auto& param) { return param.param.name; });
 
 TEST(Kitty, SequencesToAskPushAndPop) {
   EXPECT_EQ(platform::terminal::kKittyPush,
             "\x1b[>" + std::to_string(platform::terminal::kKittyFlags) + "u");
   EXPECT_EQ(platform::terminal::kKittyPop, "\x1b[<u");
-  EXPECT_EQ(platform::terminal::kKittyQuery, "\x1b[?u\x1b[c");
+  EXPECT_EQ(platform::terminal::kKittyQuery, "\x1b[?u");
 }
 
 TEST(Kitty, LegacyFormsAreLeftToTheOtherTables) {

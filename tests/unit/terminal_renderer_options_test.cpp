@@ -97,8 +97,8 @@ TEST(RendererOptions, AsciiGlyphsDrawTheStandIns) {
 
 TEST(RendererOptions, KeypadModeIsOnWhileTheGameHoldsTheTerminal) {
   RendererOptions options;
-  options.keypadOn = "\x1b[?1h\x1b=";
-  options.keypadOff = "\x1b[?1l\x1b>";
+  options.modesOn = "\x1b[?1h\x1b=";
+  options.modesOff = "\x1b[?1l\x1b>";
   VtRenderer renderer(options);
   VtermScreen screen(25, 80);
   EXPECT_EQ(renderer.finishSequence().find("\x1b[?1l"), std::string::npos)

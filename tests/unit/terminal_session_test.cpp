@@ -22,8 +22,11 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <stdexcept>
 
+#include "platform/terminal/ascii_glyphs.h"
+#include "platform/terminal/kitty_keys.h"
 #include "platform/terminal/session.h"
 #include "tests/support/vterm_screen.h"
 
@@ -113,19 +116,24 @@ void waitForKey(platform::Platform& p, int report, Key wanted) {
 // terminal up and discards output still on its way to the master.
 // The game process of most tests: opens the session, shows READY on the
 // first row and waits for q.
-int showReadyUntilQ(int report) {
+int showUntilQ(int report, const Cells& cells,
+               const platform::terminal::SessionOptions& options = {}) {
   std::string error;
-  auto session = openSession(error);
+  auto session = openSession(error, options);
   if (!session) return 90;
   platform::Platform p = session->platform();
-  p.display.present(frameWithText("READY"), CursorView{}, kCleared);
+  p.display.present(cells, CursorView{}, kCleared);
   waitForKey(p, report, platform::characterKey('q'));
   return 0;
 }
 
+int showReadyUntilQ(int report) { return showUntilQ(report, frameWithText("READY")); }
+
 class PtyChild {
  public:
-  PtyChild(int rows, int columns, termios modes = foundModes()) : screen(rows, columns) {
+  // utf8 false: an 8-bit terminal.
+  PtyChild(int rows, int columns, termios modes = foundModes(), bool utf8 = true)
+      : screen(rows, columns, utf8) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
     if (openpty(&master_, &slave_, nullptr, &modes, &size) != 0)
       throw std::runtime_error("openpty");
@@ -181,7 +189,10 @@ class PtyChild {
       if (fds[0].revents) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) screen.feed({buffer, static_cast<std::size_t>(n)});
-        heldAnswers += screen.takeAnswers();
+        std::string answers = screen.takeAnswers();
+        if (dropCursorAnswers)
+          answers = std::regex_replace(answers, std::regex("\x1b\\[[0-9]+;[0-9]+R"), "");
+        heldAnswers += answers;
         if (!holdAnswers) releaseAnswers();
       }
       for (auto [pipe, text] : {std::pair{&results_, &results}, std::pair{&shell_, &shellSaid_}}) {
@@ -222,7 +233,9 @@ class PtyChild {
 
   // The terminal's answers to the game's questions go back to it at once,
   // unless they are held: then they wait in heldAnswers until released.
+  // Its answers to where the cursor is are dropped when so asked.
   bool holdAnswers = false;
+  bool dropCursorAnswers = false;
   std::string heldAnswers;
   void releaseAnswers() {
     type(heldAnswers);
@@ -356,12 +369,48 @@ void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class RestoresModes : public testing::TestWithParam<EndCase> {};
 
+// A terminal that takes everything the game sets while it runs: a title of
+// its own, the kitty keyboard protocol and 24-bit colour.
+void takeEverything(PtyChild& pty) {
+  pty.screen.feed("\x1b]2;shell\x1b\\");
+  pty.screen.speaksKitty = true;
+}
+
+// In the game's process: an entry with keypad-transmit mode and a title,
+// and 24-bit colour.
+void asATerminalThatTakesEverything() {
+  setenv("TERM", "xterm-256color", 1);
+  setenv("COLORTERM", "truecolor", 1);
+}
+
+::testing::AssertionResult gameModesOn(const VtermScreen& screen) {
+  if (!screen.applicationCursorKeys()) return testing::AssertionFailure() << "keypad mode off";
+  if (screen.kittyFlags() != std::vector<int>{platform::terminal::kKittyFlags})
+    return testing::AssertionFailure() << "kitty flags not pushed once";
+  if (screen.titleStack() != std::vector<std::string>{"shell"} || screen.title() != "Vornakester")
+    return testing::AssertionFailure()
+           << "title " << screen.title() << ", " << screen.titleStack().size() << " pushed";
+  if (screen.cursorColour() != "rgb:aa/aa/aa")
+    return testing::AssertionFailure() << "cursor colour " << screen.cursorColour();
+  return testing::AssertionSuccess();
+}
+
+::testing::AssertionResult gameModesOff(const VtermScreen& screen) {
+  if (screen.applicationCursorKeys()) return testing::AssertionFailure() << "keypad mode on";
+  if (!screen.kittyFlags().empty()) return testing::AssertionFailure() << "kitty flags left";
+  if (!screen.titleStack().empty()) return testing::AssertionFailure() << "title not popped";
+  if (!screen.cursorColour().empty())
+    return testing::AssertionFailure() << "cursor colour " << screen.cursorColour();
+  return testing::AssertionSuccess();
+}
+
 TEST_P(RestoresModes, OnEveryWayOut) {
   const EndCase& c = GetParam();
   PtyChild pty(30, 80);
+  takeEverything(pty);
   pty.start(
       [&c](int report) {
-        setenv("TERM", "xterm-256color", 1);  // an entry with keypad-transmit mode
+        asATerminalThatTakesEverything();
         std::string error;
         auto session = openSession(error);
         if (!session) return 90;
@@ -397,7 +446,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
 
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG)) << "raw mode while the game runs";
-  EXPECT_TRUE(pty.screen.applicationCursorKeys()) << "keypad-transmit mode while the game runs";
+  EXPECT_TRUE(gameModesOn(pty.screen));
   if (c.end == End::Signal)
     pty.signalGame(c.signal);
   else
@@ -430,12 +479,12 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   }
   // The last screen stays; the shell gets its cursor back on a fresh line below.
   EXPECT_EQ(pty.screen.rowText(1), "READY");
-  EXPECT_EQ(pty.screen.cell(1, 1).background, 4);
+  EXPECT_EQ(pty.screen.rgb(1, 1).background, (VtermScreen::Rgb{0, 0, 170}));
   EXPECT_TRUE(pty.screen.cursorVisible());
   EXPECT_EQ(pty.screen.cursorRow(), 26);
   EXPECT_EQ(pty.screen.cursorColumn(), 1);
   EXPECT_EQ(pty.screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_FALSE(pty.screen.applicationCursorKeys());
+  EXPECT_TRUE(gameModesOff(pty.screen));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -904,24 +953,240 @@ TEST(TerminalSession, ReportToAClosedPipeIsNoSecondFault) {
 
 // Ctrl+Z hands the terminal back to the shell and stops the game; when the
 // shell continues it, raw mode and the whole screen come back.
+// The game's terminal modes (keypad, kitty flags, title, cursor colour) go
+// and come back with it.
 TEST(TerminalSession, CtrlZStopsWithTheTerminalRestoredAndResumesWithARedraw) {
   PtyChild pty(25, 80);
-  pty.start(showReadyUntilQ);
+  takeEverything(pty);
+  pty.start([](int report) {
+    asATerminalThatTakesEverything();
+    return showReadyUntilQ(report);
+  });
 
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
-  pty.type("\x1a");
+  EXPECT_TRUE(gameModesOn(pty.screen));
+  pty.type("\x1b[122;5u");  // Ctrl+Z as the kitty protocol sends it
   EXPECT_EQ(pty.stopped(), "stopped, modes restored\n");
   EXPECT_TRUE(pty.screen.cursorVisible());
+  EXPECT_TRUE(gameModesOff(pty.screen));
+  EXPECT_EQ(pty.screen.title(), "shell");
 
   pty.screen.feed("\x1b[H\x1b[2J");  // the shell's output covers the game
   pty.type("fg\n");
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_FALSE(pty.modes().c_lflag & (ICANON | ECHO | ISIG));
-  pty.type("q");
+  EXPECT_TRUE(gameModesOn(pty.screen));
+  pty.type("\x1b[113u");
   int status = pty.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
+  EXPECT_TRUE(gameModesOff(pty.screen));
   EXPECT_EQ(pty.results, "c113 \n");  // Ctrl+Z is no key
 }
+
+namespace more {
+
+using platform::terminal::kAsciiGlyphsAdvice;
+
+// What the terminal answers of the start-up questions: where the cursor is
+// (twice: before and after the probe glyph), whether it speaks the kitty
+// keyboard protocol, and its device attributes.
+enum class Answers { Everything, OnlyDeviceAttributes, Nothing };
+
+struct AnswersCase {
+  const char* name;
+  Answers answers;
+  std::string start;  // where the game starts: below the shell's three lines, if it can tell
+  bool kitty;
+};
+void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
+
+class StartUpQuestions : public testing::TestWithParam<AnswersCase> {};
+
+// However much the terminal answers, the game starts at once: the last
+// answer ends the wait, and none holds it for longer than a tenth of a second.
+TEST_P(StartUpQuestions, NeverHoldTheStartLong) {
+  const AnswersCase& c = GetParam();
+  PtyChild pty(25, 80);
+  showShellLines(pty.screen, 3);
+  pty.screen.speaksKitty = c.answers == Answers::Everything;
+  pty.dropCursorAnswers = c.answers == Answers::OnlyDeviceAttributes;
+  pty.holdAnswers = c.answers == Answers::Nothing;
+  pty.start([](int report) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto started = std::chrono::steady_clock::now();
+    std::string error;
+    auto session = openSession(error);
+    if (!session) return 90;
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    platform::Platform p = session->platform();
+    writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n");
+    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_EQ(pty.screen.kittyFlags().size(), c.kitty ? 1u : 0u);
+  // A Shift press alone (with its release) is a key that types nothing.
+  pty.type(c.kitty ? "\x1b[57441u\x1b[57441;1:3u" : "x");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find(" \n") != std::string::npos; }))
+      << pty.results;
+  pty.type(c.kitty ? "\x1b[113u" : "q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(pty.screen.kittyFlags().empty());
+
+  int took = -1;
+  char start[16] = {};
+  ASSERT_EQ(std::sscanf(pty.results.c_str(), "start %15s\ntook %d\n", start, &took), 2)
+      << pty.results;
+  EXPECT_EQ("start " + std::string(start) + "\n", c.start);
+  EXPECT_LE(took, c.answers == Answers::Nothing ? 200 : 100);
+  std::string keys = pty.results.substr(pty.results.find('\n', pty.results.find("took")) + 1);
+  EXPECT_EQ(keys, c.kitty ? "k18 \nc113 \n" : "c120 \nc113 \n");  // Modifier, or x; then q
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, StartUpQuestions,
+    testing::Values(AnswersCase{"TerminalAnswersEverything", Answers::Everything, "start 4,1\n",
+                                true},
+                    AnswersCase{"TerminalAnswersOnlyTheDeviceAttributes",
+                                Answers::OnlyDeviceAttributes, "start 1,1\n", false},
+                    AnswersCase{"TerminalNeverAnswers", Answers::Nothing, "start 1,1\n", false}),
+    [](const auto& param) { return param.param.name; });
+
+struct TitleCase {
+  const char* term;
+  bool title;
+};
+
+// The title is set, and the terminal's own pushed and popped, only where the
+// terminal surely takes it: its terminfo entry has a status line, or it is
+// xterm or says it is.
+TEST(TerminalSession, TitleOnlyWhereTheTerminalTakesIt) {
+  const TitleCase cases[] = {
+      {"xterm-256color", true}, {"st-256color", true}, {"linux", false},
+      {"vt100", false},         {"screen", false},     {"no-such-terminal", false},
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyChild pty(25, 80);
+    pty.screen.feed("\x1b]2;shell\x1b\\");
+    pty.start([&c](int report) {
+      setenv("TERM", c.term, 1);
+      return showReadyUntilQ(report);
+    });
+    ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+    EXPECT_EQ(pty.screen.title(), c.title ? "Vornakester" : "shell");
+    EXPECT_EQ(pty.screen.titleStack().size(), c.title ? 1u : 0u);
+    pty.type("q");
+    int status = pty.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(pty.screen.titleStack().empty());
+  }
+}
+
+// In an 8-bit terminal the probe glyph takes two columns: the game draws
+// with plain ASCII stand-ins, and says at the end how to get the full picture.
+TEST(TerminalSession, EightBitTerminalGetsTheAsciiStandInsAndTheAdviceAtTheEnd) {
+  PtyChild pty(30, 80, foundModes(), false);
+  pty.start([](int report) {
+    Cells cells = frameWithText("READY");
+    cells[80] = {0xDB, 7};  // full block
+    cells[81] = {0xC4, 7};  // box line
+    cells[82] = {0x82, 7};  // é
+    return showUntilQ(report, cells);
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_EQ(pty.screen.rowText(2), "#-e");
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(pty.screen.rowText(1), "READY");
+  std::string advice(kAsciiGlyphsAdvice);
+  EXPECT_NE(pty.screen.words().find(advice), std::string::npos) << pty.screen.text();
+  EXPECT_EQ(pty.screen.words().find(advice), pty.screen.words().rfind(advice)) << "once";
+}
+
+// In a UTF-8 terminal the code page's glyphs are drawn, and nothing is said.
+TEST(TerminalSession, Utf8TerminalGetsTheCodePageGlyphs) {
+  PtyChild pty(30, 80);
+  pty.start([](int report) {
+    Cells cells = frameWithText("READY");
+    cells[80] = {0xDB, 7};
+    return showUntilQ(report, cells);
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  EXPECT_EQ(pty.screen.rowText(2), "\u2588");
+  pty.type("q");
+  pty.finish();
+  EXPECT_EQ(pty.screen.words().find("ASCII"), std::string::npos) << pty.screen.text();
+}
+
+struct ColourCase {
+  const char* name;
+  const char* colorterm;
+  std::optional<platform::terminal::ColourMode> chosen;  // --colours
+  bool exact;
+};
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+class ColourModes : public testing::TestWithParam<ColourCase> {};
+
+// With exact colours the cells are the PC's, and the terminal beyond the
+// grid is black, also where a resize has uncovered more of it; the
+// terminal's own colours are left alone otherwise. NO_COLOR changes nothing.
+TEST_P(ColourModes, FromTheTerminalOrTheOption) {
+  const ColourCase& c = GetParam();
+  PtyChild pty(30, 100);
+  pty.start([&c](int report) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLORTERM", c.colorterm, 1);
+    setenv("NO_COLOR", "1", 1);
+    return showUntilQ(report, frameWithText("READY", 0x16), {c.chosen});  // brown on blue
+  });
+  ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+  auto beyondIsBlack = [&] {
+    for (auto [row, column] : {std::pair{1, 81},
+                               {25, 100},
+                               {26, 1},
+                               {pty.screen.rows(), 100},
+                               {pty.screen.rows(), pty.screen.columns()}}) {
+      VtermScreen::CellRgb shown = pty.screen.rgb(row, column);
+      if (!shown.directBackground || !(shown.background == VtermScreen::Rgb{0, 0, 0})) return false;
+    }
+    return true;
+  };
+  VtermScreen::CellRgb brown = pty.screen.rgb(1, 1);
+  if (c.exact) {
+    EXPECT_TRUE(brown.direct);
+    EXPECT_EQ(brown.foreground, (VtermScreen::Rgb{170, 85, 0}));
+    EXPECT_EQ(brown.background, (VtermScreen::Rgb{0, 0, 170}));
+    EXPECT_TRUE(beyondIsBlack()) << pty.screen.text();
+    pty.resize(35, 110);
+    EXPECT_TRUE(pty.waitUntil(beyondIsBlack)) << "after a resize";
+  } else {
+    EXPECT_FALSE(brown.direct);
+    EXPECT_EQ(pty.screen.cell(1, 1).foreground, 3);
+    EXPECT_EQ(pty.screen.cell(1, 1).background, 4);
+    EXPECT_FALSE(pty.screen.rgb(26, 1).directBackground);
+    EXPECT_EQ(pty.screen.cursorColour(), "");
+  }
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, ColourModes,
+    testing::Values(ColourCase{"TruecolorTerminal", "truecolor", std::nullopt, true},
+                    ColourCase{"SixteenColourTerminal", "", std::nullopt, false},
+                    ColourCase{"AnsiChosen", "truecolor", platform::terminal::ColourMode::Ansi16,
+                               false},
+                    ColourCase{"VgaChosen", "", platform::terminal::ColourMode::Exact, true}),
+    [](const auto& param) { return param.param.name; });
+
+}  // namespace more
 
 }  // namespace

@@ -1,0 +1,586 @@
+// The benchmark: drives the real game binary in pseudo-terminals, a libvterm
+// screen reading its output, and prints one table of figures measured side by
+// side in the same run with two bare programs of its own (a first output, a
+// raw-mode echo) as the floor the machine allows.
+//   bench GAME PICTURES [FIRST_DIAL_TICKS]
+//   bench hello        the bare program that only writes its first output
+//   bench echo         the bare raw-mode echo program
+// GAME is the binary, PICTURES the folder of its .b files; the game runs in a
+// fresh folder with copies of them.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Env = std::map<std::string, std::optional<std::string>>;  // none: unset
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A child in a pseudo-terminal of 80x25 whose output drives a libvterm screen;
+// the screen's replies (the cursor position report) go back to the child.
+class Pty {
+ public:
+  Pty(const std::vector<std::string>& command, const std::string& folder, const Env& env) {
+    winsize size{25, 80, 0, 0};
+    started_ = Clock::now();
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) fail("forkpty");
+    if (pid_ == 0) {
+      if (chdir(folder.c_str()) != 0) _exit(126);
+      for (const auto& [name, value] : env) {
+        if (value) {
+          setenv(name.c_str(), value->c_str(), 1);
+        } else {
+          unsetenv(name.c_str());
+        }
+      }
+      setenv("TERM", "xterm-256color", 1);
+      std::vector<char*> argv;
+      for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    vterm_ = vterm_new(25, 80);
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_reset(screen_, 1);
+    vterm_output_set_callback(
+        vterm_,
+        [](const char* bytes, size_t length, void* self) {
+          static_cast<Pty*>(self)->send({bytes, length});
+        },
+        this);
+  }
+  ~Pty() {
+    if (!exited_) {
+      kill(pid_, SIGKILL);
+      reap(true);
+    }
+    close(master_);
+    vterm_free(vterm_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  pid_t pid() const { return pid_; }
+  Clock::time_point started() const { return started_; }
+  std::size_t bytesRead() const { return bytes_; }
+  bool exited() const { return exited_; }
+  const rusage& usage() const { return usage_; }
+
+  void send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  // Reads what arrives within the timeout; false when nothing did.
+  bool pump(double timeoutMs) {
+    pollfd fd{master_, POLLIN, 0};
+    int ready = poll(&fd, 1, static_cast<int>(std::max(0.0, timeoutMs)));
+    if (ready <= 0) return false;
+    char buffer[65536];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) {
+      reap(true);
+      return false;
+    }
+    bytes_ += static_cast<std::size_t>(n);
+    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  // Reads until the condition holds; false after the timeout or the end.
+  bool waitFor(const std::function<bool()>& condition, double timeoutMs) {
+    auto start = Clock::now();
+    while (!condition()) {
+      double left = timeoutMs - msSince(start);
+      if (left <= 0 || exited_) return false;
+      pump(left);
+    }
+    return true;
+  }
+  bool waitForText(std::string_view text, double timeoutMs) {
+    return waitFor([&] { return screenText().find(text) != std::string::npos; }, timeoutMs);
+  }
+  // Reads until the output has been quiet for a while.
+  void drain(double quietMs) {
+    while (pump(quietMs)) {
+    }
+  }
+
+  std::string screenText() const {
+    std::string text;
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, {row, column}, &cell);
+        uint32_t ch = cell.chars[0];
+        text += ch >= 32 && ch < 127 ? static_cast<char>(ch) : ch == 0 ? ' ' : '#';
+      }
+      text += '\n';
+    }
+    return text;
+  }
+
+  // Waits for the child's end, at most the timeout; false when it still runs.
+  bool waitForExit(double timeoutMs) {
+    auto start = Clock::now();
+    while (!exited_) {
+      reap(false);
+      if (exited_) break;
+      if (msSince(start) > timeoutMs) return false;
+      pump(20);
+    }
+    return true;
+  }
+
+ private:
+  [[noreturn]] static void fail(const char* what) {
+    std::perror(what);
+    std::exit(1);
+  }
+  void reap(bool block) {
+    if (exited_) return;
+    int status = 0;
+    if (wait4(pid_, &status, block ? 0 : WNOHANG, &usage_) == pid_) exited_ = true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  Clock::time_point started_;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::size_t bytes_ = 0;
+  bool exited_ = false;
+  rusage usage_{};
+};
+
+// CPU time and context switches of a process's threads, from the scheduler's
+// nanosecond counts (the tick counts of /proc/PID/stat are too coarse for
+// a game that is mostly asleep).
+struct ThreadCounts {
+  double cpu = 0;  // seconds
+  long switches = 0;
+};
+struct ProcessSample {
+  std::map<std::string, ThreadCounts> threads;  // by thread id
+  double cpu = 0;                               // all threads
+  long switches = 0;
+};
+
+// What the threads did since an earlier sample; a thread that started since
+// counts whole. (A thread that ended since counts no more: the idle figures
+// are taken once the sound device has been let go.)
+ThreadCounts since(const ProcessSample& before, const ProcessSample& after) {
+  ThreadCounts done;
+  for (const auto& [id, now] : after.threads) {
+    auto then = before.threads.find(id);
+    ThreadCounts base = then == before.threads.end() ? ThreadCounts{} : then->second;
+    done.cpu += now.cpu - base.cpu;
+    done.switches += now.switches - base.switches;
+  }
+  return done;
+}
+
+long fieldOf(const std::string& path, const std::string& name) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + name.size());
+  }
+  return 0;
+}
+
+ProcessSample sample(pid_t pid) {
+  ProcessSample result;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double runNs = 0;
+    schedstat >> runNs;
+    std::string status = (task.path() / "status").string();
+    ThreadCounts counts{runNs / 1e9, fieldOf(status, "voluntary_ctxt_switches:") +
+                                         fieldOf(status, "nonvoluntary_ctxt_switches:")};
+    result.threads[task.path().filename().string()] = counts;
+    result.cpu += counts.cpu;
+    result.switches += counts.switches;
+  }
+  return result;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// A scratch folder with the pictures, for one run of the game.
+std::string gameFolder(const std::string& pictures) {
+  std::string dir = (std::filesystem::temp_directory_path() / "vornakester-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  for (const char* name : {"intro.b", "die.b", "kudos.b"}) {
+    std::filesystem::copy_file(pictures + "/" + name, dir + "/" + name);
+  }
+  return dir;
+}
+
+constexpr const char* kFirstFrame = "Vornakester!";
+constexpr const char* kIntroPicture = "Press any key";
+constexpr const char* kWelcomePrompt = "Choice (1-4):";
+
+// A PulseAudio server of its own (a null sink, a private socket), which can be
+// frozen with SIGSTOP; none when pulseaudio is not installed or does not start.
+class SoundServer {
+ public:
+  static std::optional<std::string> binary() {
+    for (const char* path : {"/usr/bin/pulseaudio", "/bin/pulseaudio"}) {
+      if (access(path, X_OK) == 0) return std::string(path);
+    }
+    return std::nullopt;
+  }
+
+  explicit SoundServer(const std::string& pulseaudio) {
+    dir_ = (std::filesystem::temp_directory_path() / "vornakester-pulse-XXXXXX").string();
+    if (!mkdtemp(dir_.data())) return;
+    socket_ = dir_ + "/native";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("HOME", dir_.c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket_;
+      execl(pulseaudio.c_str(), "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+            "--disallow-exit", "--use-pid-file=no", "--system=no", "--disable-shm=yes", "-L",
+            "module-null-sink", "-L", protocol.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto start = Clock::now();
+    while (msSince(start) < 5000 && access(socket_.c_str(), F_OK) != 0) usleep(20'000);
+    ready_ = access(socket_.c_str(), F_OK) == 0;
+  }
+  ~SoundServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGCONT);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+
+  bool ready() const { return ready_; }
+  pid_t pid() const { return pid_; }
+  Env clientEnv() const {
+    return {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", "unix:" + socket_}};
+  }
+  void freeze() { kill(pid_, SIGSTOP); }
+  void thaw() { kill(pid_, SIGCONT); }
+
+ private:
+  std::string dir_;
+  std::string socket_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+struct Bench {
+  std::string game;
+  std::string pictures;
+  std::string self;
+
+  // Milliseconds from the start of the process to its first frame (none when
+  // it did not come within the limit).
+  std::optional<double> firstFrame(const std::vector<std::string>& command, const Env& env,
+                                   double limitMs) {
+    std::string dir = gameFolder(pictures);
+    std::vector<std::string> args = command;
+    // The game plays in the folder it is given, not in the player's own.
+    if (args.front() == game) args.insert(args.end(), {"--data-dir", dir});
+    std::optional<double> result;
+    {
+      Pty pty(args, dir, env);
+      if (pty.waitForText(kFirstFrame, limitMs)) result = msSince(pty.started());
+    }
+    std::filesystem::remove_all(dir);
+    return result;
+  }
+
+  std::string firstFrames(const std::vector<std::string>& command, const Env& env, int runs,
+                          double limitMs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+      auto ms = firstFrame(command, env, limitMs);
+      if (!ms) return "none in " + fixed(limitMs, 0) + " (run " + std::to_string(i + 1) + ")";
+      times.push_back(*ms);
+    }
+    return fixed(median(times), 1);
+  }
+
+  // Median milliseconds from a typed character to the first output after it,
+  // at the welcome prompt or at the bare echo program.
+  static double echoLatency(Pty& pty, int samples, bool game) {
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i) {
+      char key = static_cast<char>('1' + i % 9);
+      auto start = Clock::now();
+      pty.send({&key, 1});
+      if (!pty.pump(2000)) break;
+      times.push_back(msSince(start));
+      pty.drain(15);
+      pty.send(game ? "\x7f" : "\r\n");
+      pty.drain(15);
+    }
+    return median(times);
+  }
+
+  // A game started and taken to the welcome prompt; the CPU share of the
+  // intro (start to the picture) is measured on the way.
+  // The game ends and its folder goes with the object.
+  struct Running {
+    std::string dir;
+    std::unique_ptr<Pty> pty;
+    std::optional<double> introCpu;  // percent of one core
+    explicit Running(std::string folder) : dir(std::move(folder)) {}
+    Running(Running&&) = default;
+    ~Running() {
+      pty.reset();
+      std::error_code ignored;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+  };
+  Running startToPrompt(const Env& env) {
+    Running run(gameFolder(pictures));
+    run.pty =
+        std::make_unique<Pty>(std::vector<std::string>{game, "--data-dir", run.dir}, run.dir, env);
+    Pty& pty = *run.pty;
+    // The picture "intro.b", with its "Press any key", ends the intro.
+    bool pictureShown = pty.waitForText(kIntroPicture, 15000);
+    if (pictureShown) {
+      double wall = msSince(pty.started()) / 1000;
+      run.introCpu = 100 * sample(pty.pid()).cpu / wall;
+    }
+    pty.send(" ");
+    if (!pty.waitForText(kWelcomePrompt, 5000)) run.pty.reset();
+    if (run.pty) pty.drain(200);
+    return run;
+  }
+
+  struct Idle {
+    double cpu = 0;      // percent of one core, the game
+    double wakeups = 0;  // context switches a second, the game's threads
+    std::optional<double> serverCpu;
+  };
+  static constexpr double kSettleMs = 1500;
+  static Idle idleAtPrompt(Pty& pty, double seconds, std::optional<pid_t> server) {
+    // The sound device is let go half a second after the last tune: settle first.
+    auto settle = Clock::now();
+    while (msSince(settle) < kSettleMs) pty.pump(kSettleMs - msSince(settle));
+    ProcessSample before = sample(pty.pid());
+    ProcessSample serverBefore = server ? sample(*server) : ProcessSample{};
+    auto start = Clock::now();
+    while (msSince(start) < seconds * 1000) pty.pump(seconds * 1000 - msSince(start));
+    double wall = msSince(start) / 1000;
+    ThreadCounts game = since(before, sample(pty.pid()));
+    Idle idle{100 * game.cpu / wall, static_cast<double>(game.switches) / wall, std::nullopt};
+    if (server) idle.serverCpu = 100 * since(serverBefore, sample(*server)).cpu / wall;
+    return idle;
+  }
+
+  // The scripted journey: a new game, a call to the school and hang up, a
+  // save, the end. Bytes written to the terminal and the peak memory.
+  struct Journey {
+    bool completed = false;
+    std::size_t bytes = 0;
+    long peakKb = 0;
+  };
+  Journey journey() {
+    Journey result;
+    Running run = startToPrompt({{"SDL_AUDIODRIVER", "dummy"}});
+    if (!run.pty) return result;
+    Pty& pty = *run.pty;
+    auto step = [&](std::string_view keys, std::string_view until) {
+      pty.send(keys);
+      return pty.waitForText(until, 10000) && (pty.drain(100), true);
+    };
+    result.completed = step("1\r", "Choice (1-7):") && step("1\r", "Choice (1-2):") &&
+                       step("2\r", "Dial up Bank") && step("6\r", "Your game has been saved!") &&
+                       step(" ", "Choice (1-7):") && step("7\r", "Press any key to end") &&
+                       (pty.send(" "), pty.waitForExit(5000));
+    result.bytes = pty.bytesRead();
+    result.peakKb = pty.usage().ru_maxrss;
+    return result;
+  }
+};
+
+int bareHello() {
+  std::fputs(kFirstFrame, stdout);
+  std::fflush(stdout);
+  pause();
+  return 0;
+}
+
+int bareEcho() {
+  termios modes{};
+  tcgetattr(0, &modes);
+  cfmakeraw(&modes);
+  tcsetattr(0, TCSANOW, &modes);
+  char buffer[256];
+  for (;;) {
+    ssize_t n = read(0, buffer, sizeof buffer);
+    if (n <= 0) return 0;
+    if (write(1, buffer, static_cast<std::size_t>(n)) < 0) return 1;
+  }
+}
+
+void row(const std::string& what, const std::string& game, const std::string& beside) {
+  std::printf("| %-62s | %-24s | %-28s |\n", what.c_str(), game.c_str(), beside.c_str());
+}
+
+std::string percent(const std::optional<double>& value) {
+  return value ? fixed(*value, 2) + " %" : "not measured";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "hello") return bareHello();
+  if (argc == 2 && std::string_view(argv[1]) == "echo") return bareEcho();
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench GAME PICTURES [FIRST_DIAL_TICKS]\n");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  Bench bench{std::filesystem::absolute(argv[1]).string(),
+              std::filesystem::absolute(argv[2]).string(),
+              std::filesystem::canonical("/proc/self/exe").string()};
+  std::string firstDial = argc > 3 ? argv[3] : "not measured";
+  // No sound server to reach; SDL probes its drivers as on a machine without
+  // sound (which this is only when it has no sound card either).
+  const Env noDevice = {{"SDL_AUDIODRIVER", std::nullopt}, {"PULSE_SERVER", "unix:/nonexistent"}};
+  if (access("/dev/snd", F_OK) == 0)
+    std::printf("(this machine has a sound card: \"no sound device\" may open it)\n");
+  const Env dummy = {{"SDL_AUDIODRIVER", "dummy"}};
+  constexpr int kRuns = 11;
+  constexpr double kIdleSeconds = 10;
+
+  std::printf("| %-62s | %-24s | %-28s |\n", "measure", "game", "beside it");
+  std::printf("|%s|%s|%s|\n", std::string(64, '-').c_str(), std::string(26, '-').c_str(),
+              std::string(30, '-').c_str());
+  std::fflush(stdout);
+
+  std::string bare = bench.firstFrames({bench.self, "hello"}, {}, kRuns, 2000);
+  row("first frame, median of 11 (ms): no sound device",
+      bench.firstFrames({bench.game}, noDevice, kRuns, 2000), "bare program " + bare + " ms");
+  row("first frame (ms): SDL_AUDIODRIVER=dummy",
+      bench.firstFrames({bench.game}, dummy, kRuns, 2000), "goal: under 30");
+  std::optional<std::string> pulseaudio = SoundServer::binary();
+  std::optional<SoundServer> server;
+  if (pulseaudio) server.emplace(*pulseaudio);
+  if (server && server->ready()) {
+    server->freeze();
+    row("first frame (ms): PulseAudio server frozen (SIGSTOP)",
+        bench.firstFrames({bench.game}, server->clientEnv(), 3, 1500), "median of 3");
+    server->thaw();
+  } else {
+    row("first frame (ms): PulseAudio server frozen (SIGSTOP)", "not measured",
+        pulseaudio ? "server did not start" : "pulseaudio not installed");
+  }
+  std::fflush(stdout);
+
+  // A bare echo first, then the game at its welcome prompt, one after the other.
+  double bareEchoMs = 0;
+  {
+    std::string dir = gameFolder(bench.pictures);
+    Pty echo({bench.self, "echo"}, dir, {});
+    echo.drain(100);
+    bareEchoMs = Bench::echoLatency(echo, 30, false);
+    std::filesystem::remove_all(dir);
+  }
+
+  struct Case {
+    std::string name;
+    Env env;
+    bool withServer = false;
+  };
+  std::vector<Case> cases = {{"no sound device", noDevice}, {"SDL_AUDIODRIVER=dummy", dummy}};
+  if (server && server->ready())
+    cases.push_back({"PulseAudio null sink", server->clientEnv(), true});
+  bool latencyShown = false;
+  for (const Case& c : cases) {
+    Bench::Running run = bench.startToPrompt(c.env);
+    if (!run.pty) {
+      row("waiting at a prompt: " + c.name, "did not reach the prompt", "");
+      continue;
+    }
+    if (!latencyShown) {
+      row("key to echo, median of 30 (ms), " + c.name,
+          fixed(Bench::echoLatency(*run.pty, 30, true), 2),
+          "bare raw-mode echo " + fixed(bareEchoMs, 2));
+      latencyShown = true;
+    }
+    row("CPU during the intro (% of a core): " + c.name, percent(run.introCpu), "");
+    std::optional<pid_t> serverPid;
+    if (c.withServer) serverPid = server->pid();
+    Bench::Idle idle = Bench::idleAtPrompt(*run.pty, kIdleSeconds, serverPid);
+    row("CPU waiting 10 s at a prompt: " + c.name, percent(idle.cpu),
+        idle.serverCpu ? "server " + percent(idle.serverCpu) : "goal: under 0.5 %");
+    row("wake-ups a second waiting: " + c.name, fixed(idle.wakeups, 1), "goal: under 5");
+    std::fflush(stdout);
+  }
+  server.reset();
+
+  Bench::Journey journey = bench.journey();
+  row("bytes written, scripted journey",
+      journey.completed ? std::to_string(journey.bytes) : "incomplete",
+      "new game, school, save, end");
+  row("peak memory, scripted journey (KB)", std::to_string(journey.peakKb), "maximum resident set");
+  row("first dial, WAV backend (ticks)", firstDial, "expected 1653");
+  return 0;
+}

@@ -1,0 +1,47 @@
+// Real terminal emulators on a virtual X display (Xvfb), for the tests that
+// run the real binary in them: programs of the test's own, the display, and
+// a wait that polls what cannot be waited for otherwise.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+inline constexpr const char* kXvfb = "/usr/bin/Xvfb";
+inline constexpr const char* kXdotool = "/usr/bin/xdotool";
+
+// A program of the test's own in a process group of its own, its standard
+// streams on /dev/null (but keepFd), ended and reaped when the test ends
+// (SIGTERM to its group, SIGKILL after 5 s).
+class Child {
+ public:
+  Child(const std::vector<std::string>& command, const std::string& directory,
+        const std::vector<std::pair<std::string, std::string>>& environment, int keepFd = -1);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Starts Xvfb on a free display; its name (":N"), or empty when it did not start.
+std::string startXvfb(std::unique_ptr<Child>& xvfb);
+
+// Checks the condition every 50 ms until it holds (true) or the time is up.
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// Waits until the terminal device named in the file (as `tty` wrote it) is
+// in raw mode: the game has it, and no key pressed now is taken by the
+// line discipline.
+bool waitForRawMode(const std::string& ttyFile, std::chrono::milliseconds timeout);
+
+}  // namespace testing_support
