@@ -66,6 +66,10 @@
 
 // open and stat are also common member names, which a poisoned name would
 // forbid as well; deleted here, only the system calls are refused.
+// Emscripten's standard library declares open already, so there only the
+// native build refuses these two.
+#ifndef __EMSCRIPTEN__
 struct stat;
 int open(const char* path, int flags, ...) = delete;
 int stat(const char* path, struct stat* info) = delete;
+#endif

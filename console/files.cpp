@@ -22,6 +22,7 @@ namespace {
 using Where = std::source_location;
 
 constexpr int kAccessDenied = 75;
+constexpr int kDeviceFault = 25;
 constexpr mode_t kAnyRead = S_IRUSR | S_IRGRP | S_IROTH;
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 // Should a pipe or a device take the name between the check and the open, it
@@ -220,8 +221,13 @@ class TemporaryFile {
   int fd() const { return file_->fd(); }
 
   // Raises the error for err; the destructor then removes the file as the
-  // error unwinds.
-  [[noreturn]] void fail(int err) { throwFileError(err, path_, where_); }
+  // error unwinds. An I/O error while the new file is written, flushed or
+  // renamed is the disk reporting a write fault (25); reading a file keeps
+  // the general I/O error (57).
+  [[noreturn]] void fail(int err) {
+    if (err == EIO) throw RunTimeError(kDeviceFault, where_);
+    throwFileError(err, path_, where_);
+  }
 
   void flushAndClose() {
     if (::fsync(file_->fd()) != 0) fail(errno);

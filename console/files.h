@@ -50,7 +50,8 @@ struct ReplaceSteps {
 // has gone) and be a writable regular file (75). The bytes go to a temporary
 // file in the same folder, which is flushed to the disk and renamed over the
 // old one, so a replace that fails keeps the old file; a failure removes the
-// temporary file and raises its run-time error. The signals that end the
+// temporary file and raises its run-time error, the disk's I/O error while
+// writing, flushing or renaming being a device fault (25). The signals that end the
 // program are held back meanwhile and take effect once the temporary file is
 // renamed or removed.
 void replaceFile(const std::string& path, std::string_view bytes, const ReplaceSteps& steps = {},

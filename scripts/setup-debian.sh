@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named lists (scripts/packages-NAME.txt),
-# those that are missing: play, test or deb.
+# those that are missing: play, web, test or deb. A line that names a command
+# after the package installs it only where that command is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -eq 0 ]; then
-  echo "usage: $0 play|test|deb..." >&2
+  echo "usage: $0 play|web|test|deb..." >&2
   exit 2
 fi
 packages=()
@@ -14,8 +15,10 @@ for name in "$@"; do
     echo "$0: no package list $list" >&2
     exit 2
   fi
-  while read -r package _; do
-    [ -n "$package" ] && [ "${package:0:1}" != "#" ] && packages+=("$package")
+  while read -r package command _; do
+    [ -n "$package" ] && [ "${package:0:1}" != "#" ] || continue
+    [ -n "$command" ] && command -v "$command" >/dev/null && continue
+    packages+=("$package")
   done <"$list"
 done
 missing=()

@@ -370,8 +370,8 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
        76},
       {"save: the disk fills up", file(oldSave),
        [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = writeHalfThenFull}); }, 61},
-      {"save: the disk fails", file(oldSave),
-       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = failWithIoError}); }, 57},
+      {"save: the disk fails to write", file(oldSave),
+       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = failWithIoError}); }, 25},
       {"save: no room in the folder for the new file", file(oldSave),
        [&] { game::writeSaveFile(saving, game::kSaveFileName, {.create = noRoomForAFile}); }, 67},
   };

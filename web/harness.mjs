@@ -1,0 +1,154 @@
+// What the browser test and the idle benchmark share: a static server for
+// the site, Debian's Chromium through puppeteer-core, and reading the game's
+// screen back through the page's test hook.
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {delimiter, extname, join} from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      if (existsSync(join(folder, name))) return join(folder, name);
+    }
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM)');
+}
+
+const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+// Pages that show what the browser itself costs while the screen sits
+// still: a canvas of the game's size and scale that never changes, the same
+// canvas changing a cursor-sized rectangle as often as the game's cursor
+// blinks (every 8 frames of 70 Hz), and a cursor-sized element over the
+// still canvas shown and hidden as often. Each does nothing else.
+const kCanvas = `<canvas width="720" height="400"
+style="display:block;width:1440px;height:800px;image-rendering:pixelated"></canvas>`;
+const kCursor = `<div style="position:absolute;left:270px;top:444px;width:18px;height:4px;
+background:#aaa"></div>`;
+const referencePage = (body, blink) => `<!doctype html><html><head><link rel="icon" href="data:,">
+</head><body style="margin:0;background:#000"><div style="position:relative">${body}</div><script>
+let shown = false;
+setInterval(() => {
+  shown = !shown;
+  ${blink}
+}, 8000 / 70);
+</script></body></html>`;
+export const kReferencePages = {
+  'a still canvas': referencePage(kCanvas, ''),
+  'a canvas that blinks a rectangle': referencePage(kCanvas, `
+  const context = document.querySelector('canvas').getContext('2d');
+  context.fillStyle = shown ? '#aaa' : '#000';
+  context.fillRect(135, 222, 9, 2);`),
+  'an element that blinks over a canvas': referencePage(kCanvas + kCursor, `
+  document.querySelector('div div').style.visibility = shown ? 'visible' : 'hidden';`),
+};
+
+// Serves site and starts a headless Chromium with a new, empty profile.
+export async function openBrowser(site) {
+  const server = createServer((request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
+    const reference = Object.keys(kReferencePages).indexOf(decodeURIComponent(name.slice(10)));
+    if (name.startsWith('reference/') && reference >= 0) {
+      response.writeHead(200, {'Content-Type': 'text/html'})
+        .end(Object.values(kReferencePages)[reference]);
+      return;
+    }
+    const path = join(site, name);
+    if (name.includes('..') || !existsSync(path)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': kTypes[extname(name)] || 'application/octet-stream'});
+    response.end(readFileSync(path));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const profile = mkdtempSync(join(tmpdir(), 'vornakester-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
+    defaultViewport: {width: 1600, height: 1000}});
+  return {
+    browser,
+    url: `http://127.0.0.1:${server.address().port}/`,
+    async close() {
+      await browser.close();
+      server.close();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+export const screen = async (page) => (await page.evaluate(() => window.vornakester.screenText())).split('\n');
+export const cursor = (page) => page.evaluate(() => window.vornakester.cursor());
+
+export async function waitFor(page, what, test, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const rows = await screen(page);
+    if (await test(rows)) return rows;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}\n${rows.join('\n')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Rows are 1-based, as the game counts them.
+export const row = (rows, n) => (rows[n - 1] ?? '').trimEnd();
+export const waitForRow = (page, n, text) =>
+  waitFor(page, `"${text}" on row ${n}`, (rows) => row(rows, n).startsWith(text));
+
+export async function waitForPrompt(page, n, prompt) {
+  return waitFor(page, `the prompt "${prompt}" on row ${n}`, async (rows) => {
+    const at = await cursor(page);
+    return row(rows, n).startsWith(prompt.trimEnd()) && at.visible && at.row === n;
+  });
+}
+
+// The intro's picture waits for a key: a modifier alone is one.
+export async function passIntro(page, key) {
+  await waitFor(page, "the intro's picture",
+    (rows) => row(rows, 11).includes('Crack the code.') && row(rows, 23).includes('Press any key'));
+  await page.keyboard.press(key);
+  await waitForPrompt(page, 14, 'Choice (1-4):');
+}
+
+// CPU time of the browser and all its processes, in clock ticks.
+function browserTicks(rootPid) {
+  const processes = new Map();
+  for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      // After the command's closing parenthesis: state, ppid, ..., utime (12th), stime.
+      const fields = readFileSync(`/proc/${name}/stat`, 'utf8').split(') ').pop().split(' ');
+      processes.set(Number(name), {parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12])});
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  let total = 0;
+  for (const [pid, {ticks}] of processes) {
+    let up = pid;
+    while (up && up !== rootPid) up = processes.get(up)?.parent;
+    if (up === rootPid) total += ticks;
+  }
+  return total;
+}
+
+// The share of a core the browser uses while a page sits still, and the
+// share of it that is the page's own script.
+export async function idleShare(browser, page, seconds = 10) {
+  const pid = browser.process().pid;
+  const hertz = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
+  const ticks = browserTicks(pid);
+  const metrics = await page.metrics();
+  const startedAt = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const elapsed = (Date.now() - startedAt) / 1000;
+  const script = ((await page.metrics()).ScriptDuration - metrics.ScriptDuration) / elapsed;
+  return {browser: (browserTicks(pid) - ticks) / hertz / elapsed, script};
+}
+
+export const percent = (share) => `${(share * 100).toFixed(2)} %`;
