@@ -86,10 +86,22 @@ export async function openBrowser(site) {
 export const screen = async (page) => (await page.evaluate(() => window.vornakester.screenText())).split('\n');
 export const cursor = (page) => page.evaluate(() => window.vornakester.cursor());
 
+// While the page reloads (the restart button), the game's hook is not there
+// yet, or the old page's context goes away under an evaluate: no screen yet.
+async function screenWhileLoading(page) {
+  try {
+    const text = await page.evaluate(() => window.vornakester?.screenText() ?? '');
+    return text.split('\n');
+  } catch (error) {
+    if (/context was destroyed|Cannot find context/.test(String(error))) return [];
+    throw error;
+  }
+}
+
 export async function waitFor(page, what, test, timeout = 15000) {
   const until = Date.now() + timeout;
   for (;;) {
-    const rows = await screen(page);
+    const rows = await screenWhileLoading(page);
     if (await test(rows)) return rows;
     if (Date.now() > until) throw new Error(`timed out waiting for ${what}\n${rows.join('\n')}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
