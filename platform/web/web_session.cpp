@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/common/blink.h"
+#include "platform/common/pc_bell.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/square_wave.h"
 
@@ -26,9 +27,6 @@ namespace {
 
 using common::kScreenHeight;
 using common::kScreenWidth;
-
-// The PC's beep: 800 Hz for a quarter of a second.
-constexpr Tone kBell{146, 1491, true};
 
 // 0xRRGGBB as the canvas's RGBA bytes, read as one little-endian word.
 std::uint32_t canvasPixel(std::uint32_t rgb) {
@@ -50,7 +48,7 @@ void WebSession::present(const Cells& cells, const CursorView& cursor, const Scr
 
 void WebSession::bell() {
   startRun();
-  append(kBell);
+  append(common::kPcBell);
 }
 
 // The page shows the report on the screen; there is no other output.
@@ -69,8 +67,8 @@ std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
     }
     // Whole milliseconds, rounded up: a timer a little early would wake the
     // game just before the change it waits for.
-    jsWaitForEvent(wake ? static_cast<double>((std::max<Nanos>(0, *wake - now) + 999'999) / 1'000'000)
-                        : -1.0);
+    jsWaitForEvent(
+        wake ? static_cast<double>((std::max<Nanos>(0, *wake - now) + 999'999) / 1'000'000) : -1.0);
   }
 }
 
@@ -85,7 +83,8 @@ void WebSession::append(const Tone& tone) {
   std::int64_t first = terminal::sampleOfTick(runTicks_);
   runTicks_ += tone.ticks;
   if (!tone.sounding || tone.divisor == 0) return;
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(terminal::sampleOfTick(runTicks_) - first));
+  std::vector<std::int16_t> samples(
+      static_cast<std::size_t>(terminal::sampleOfTick(runTicks_) - first));
   if (samples.empty()) return;
   terminal::SquareWave wave;
   wave.append(tone);
@@ -108,7 +107,8 @@ std::string WebSession::screenText() const {
   std::string text;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      terminal::appendUtf8(text, terminal::cp437ToUnicode(cells_[static_cast<std::size_t>(row * kColumns + column)].ch));
+      terminal::appendUtf8(text, terminal::cp437ToUnicode(
+                                     cells_[static_cast<std::size_t>(row * kColumns + column)].ch));
     }
     text += '\n';
   }

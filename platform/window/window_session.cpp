@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/common/pc_bell.h"
 #include "platform/common/pixel_screen.h"
 #include "platform/terminal/sound_device.h"
 #include "platform/terminal/system_clock.h"
@@ -24,8 +25,6 @@ namespace {
 using common::kScreenHeight;
 using common::kScreenWidth;
 
-// The PC's beep: 800 Hz for a quarter of a second.
-constexpr Tone kBell{146, 1491, true};
 // How long the end waits for SDL to be free of a sound device's thread that
 // was left behind.
 constexpr auto kSoundLetGo = std::chrono::milliseconds(100);
@@ -118,7 +117,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
 
   void bell() override {
     sound_->startRun();
-    sound_->append(kBell);
+    sound_->append(common::kPcBell);
   }
 
   // The window shows the report; a standard output that is not a terminal
