@@ -9,6 +9,7 @@
 #include "platform/common/pc_palette.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/vt_renderer.h"
+#include "tests/support/frames.h"
 #include "tests/support/vterm_screen.h"
 
 namespace {
@@ -20,15 +21,8 @@ using platform::terminal::RendererOptions;
 using platform::terminal::VtRenderer;
 using testing_support::VtermScreen;
 
-Cell& at(Cells& cells, int row, int column) {
-  return cells[static_cast<std::size_t>((row - 1) * platform::kColumns + column - 1)];
-}
-
-Cells blankFrame() {
-  Cells cells;
-  cells.fill(Cell{' ', 7});
-  return cells;
-}
+using testing_support::at;
+using testing_support::blankFrame;
 
 VtermScreen::Rgb rgbOf(platform::Rgb c) { return {c.r, c.g, c.b}; }
 

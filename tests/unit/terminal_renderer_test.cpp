@@ -7,6 +7,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/vt_renderer.h"
+#include "tests/support/frames.h"
 #include "tests/support/vterm_screen.h"
 
 namespace {
@@ -17,15 +18,8 @@ using platform::CursorView;
 using platform::terminal::VtRenderer;
 using testing_support::VtermScreen;
 
-Cell& at(Cells& cells, int row, int column) {
-  return cells[static_cast<std::size_t>((row - 1) * platform::kColumns + column - 1)];
-}
-
-Cells blankFrame() {
-  Cells cells;
-  cells.fill(Cell{' ', 7});
-  return cells;
-}
+using testing_support::at;
+using testing_support::blankFrame;
 
 // Every cell of the frame as the terminal must show it.
 void expectShows(const VtermScreen& screen, const Cells& cells) {
