@@ -1,6 +1,7 @@
 #include "platform/window/window_session.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,17 @@ bool glDrawnInSoftware(SDL_Renderer* renderer) {
   return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
 }
 
+// SDL 2.26 can wake its event wait through a window it has just destroyed;
+// on X that request fails with BadWindow, and Xlib's default handler ends the
+// program with status 1 as the window closes. Such an error about a window
+// that is gone is ignored; every other X error goes to the handler before.
+XErrorHandler gOtherXErrors = nullptr;
+
+int onXError(::Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return gOtherXErrors ? gOtherXErrors(display, error) : 0;
+}
+
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
@@ -73,6 +85,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   // sound device is made.
   bool open(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    gOtherXErrors = XSetErrorHandler(onXError);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
