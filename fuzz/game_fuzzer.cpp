@@ -37,6 +37,7 @@
 #include "app/run_game.h"
 #include "console/console.h"
 #include "console/run_time_error.h"
+#include "fuzz/work_folder.h"
 #include "platform/terminal/key_decoder.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/virtual_platform.h"
@@ -186,20 +187,14 @@ void show(const FuzzTerminal& terminal) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The game works in its current folder: give it a fresh one with pictures.
-  std::string dir = (std::filesystem::temp_directory_path() / "game-fuzz-XXXXXX").string();
-  check(::mkdtemp(dir.data()) != nullptr, "work folder created");
+  std::string dir = fuzz::makeWorkFolder("game-fuzz");
+  check(!dir.empty(), "work folder created");
   startFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   gameFolder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   check(startFolder >= 0 && gameFolder >= 0, "folders opened");
   testing_support::writeScreenImage(dir + "/intro.b", 'I', 0x1E);
   testing_support::writeScreenImage(dir + "/die.b", 'D', 0x4F);
   testing_support::writeScreenImage(dir + "/kudos.b", 'K', 0x2A);
-  // The folder goes when the fuzzer ends its run.
-  static std::string folder = dir;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
   return 0;
 }
 

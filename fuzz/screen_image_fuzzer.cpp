@@ -17,6 +17,7 @@
 #include "console/files.h"
 #include "console/run_time_error.h"
 #include "console/text_screen.h"
+#include "fuzz/work_folder.h"
 
 namespace {
 
@@ -67,15 +68,9 @@ std::uint8_t& byteOf(platform::Cells& cells, std::size_t k) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string dir = (std::filesystem::temp_directory_path() / "screen-image-fuzz-XXXXXX").string();
-  check(::mkdtemp(dir.data()) != nullptr, "work folder created");
+  std::string dir = fuzz::makeWorkFolder("screen-image-fuzz");
+  check(!dir.empty(), "work folder created");
   kFile = dir + "/picture.b";
-  // The folder goes when the fuzzer ends its run.
-  static std::string folder = dir;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
   return 0;
 }
 
