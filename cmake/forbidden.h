@@ -1,6 +1,7 @@
-// Read before every source of the game, sites and app layers (-include): they
-// reach files, the terminal, signals, the clock and the sound device only
-// through the console services, so here those calls become compile errors.
+// Read before every source of the console, game, sites and app layers
+// (-include): they reach files, the terminal, signals, processes, the clock,
+// the environment and the sound device only through the platform's
+// interfaces, so here those calls become compile errors.
 // The standard headers the layers use come first, as they may use the system
 // headers themselves; after that, including one of the system headers below or
 // naming one of their calls fails the build, as does any SDL header or call.
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -54,8 +57,17 @@
 
 // Sleeping and the system clocks.
 #pragma GCC poison sleep usleep nanosleep clock_nanosleep clock_gettime gettimeofday
+#pragma GCC poison time localtime localtime_r gmtime gmtime_r mktime strftime
 
-// SDL.
+// The C library's and the C++ library's own ways to files, processes and the
+// environment, and the system calls declared by hand. The include guards are
+// those of libstdc++ and of libc++ (the browser build's).
+#pragma GCC poison _GLIBCXX_FSTREAM _LIBCPP_FSTREAM ofstream ifstream fstream filebuf
+#pragma GCC poison remove open64 openat64 syscall
+#pragma GCC poison system popen getenv secure_getenv setenv putenv
+
+// SDL. A hand-declared SDL call that is not named here still cannot link:
+// each of these layers is linked alone, without SDL (layer_links_alone).
 #pragma GCC poison SDL_Init SDL_InitSubSystem SDL_Quit SDL_QuitSubSystem SDL_WasInit SDL_GetError
 #pragma GCC poison SDL_OpenAudio SDL_CloseAudio SDL_OpenAudioDevice SDL_CloseAudioDevice
 #pragma GCC poison SDL_PauseAudioDevice SDL_QueueAudio SDL_ClearQueuedAudio SDL_GetQueuedAudioSize
@@ -63,6 +75,11 @@
 #pragma GCC poison SDL_CreateRenderer SDL_DestroyRenderer SDL_CreateTexture SDL_RenderPresent
 #pragma GCC poison SDL_PollEvent SDL_WaitEvent SDL_WaitEventTimeout SDL_PushEvent SDL_GetTicks
 #pragma GCC poison SDL_GetTicks64 SDL_Delay
+
+// Emscripten: its JavaScript glue (which its headers define, so including them
+// fails too) and its sleeps.
+#pragma GCC poison EM_ASM EM_JS EM_ASYNC_JS emscripten_sleep
+#pragma GCC poison emscripten_run_script emscripten_get_now emscripten_set_main_loop
 
 // open and stat are also common member names, which a poisoned name would
 // forbid as well; deleted here, only the system calls are refused.

@@ -1,2 +1,0 @@
-// SDL belongs to the platform backend.
-#include <SDL2/SDL_audio.h>

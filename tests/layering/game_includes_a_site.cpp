@@ -1,2 +1,0 @@
-// The game sees only the layers below it.
-#include "sites/sites.h"

@@ -1,2 +1,0 @@
-// The terminal belongs to the platform backend.
-#include <termios.h>

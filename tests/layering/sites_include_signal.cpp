@@ -1,2 +1,0 @@
-// Signals belong to the platform backend.
-#include <csignal>
