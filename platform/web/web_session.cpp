@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "platform/common/blink.h"
+#include "platform/common/cp437.h"
 #include "platform/common/pc_bell.h"
-#include "platform/terminal/cp437.h"
-#include "platform/terminal/square_wave.h"
+#include "platform/common/square_wave.h"
 
 // The page's side of each call lives in web/page.js.
 EM_JS(void, jsDrawRows, (const std::uint32_t* rgba, int firstRow, int rowCount),
@@ -80,13 +80,13 @@ void WebSession::startRun() {
 }
 
 void WebSession::append(const Tone& tone) {
-  std::int64_t first = terminal::sampleOfTick(runTicks_);
+  std::int64_t first = common::sampleOfTick(runTicks_);
   runTicks_ += tone.ticks;
   if (!tone.sounding || tone.divisor == 0) return;
   std::vector<std::int16_t> samples(
-      static_cast<std::size_t>(terminal::sampleOfTick(runTicks_) - first));
+      static_cast<std::size_t>(common::sampleOfTick(runTicks_) - first));
   if (samples.empty()) return;
-  terminal::SquareWave wave;
+  common::SquareWave wave;
   wave.append(tone);
   wave.render(samples.data(), samples.size());
   jsPlaySamples(samples.data(), static_cast<int>(samples.size()), static_cast<double>(first));
@@ -107,8 +107,8 @@ std::string WebSession::screenText() const {
   std::string text;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      terminal::appendUtf8(text, terminal::cp437ToUnicode(
-                                     cells_[static_cast<std::size_t>(row * kColumns + column)].ch));
+      common::appendUtf8(text, common::cp437ToUnicode(
+                                   cells_[static_cast<std::size_t>(row * kColumns + column)].ch));
     }
     text += '\n';
   }

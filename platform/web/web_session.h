@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/common/pixel_screen.h"
+#include "platform/common/system_clock.h"
 #include "platform/platform.h"
-#include "platform/terminal/system_clock.h"
 #include "platform/web/dom_keys.h"
 
 namespace platform::web {
@@ -45,7 +45,7 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
  private:
   void draw();
 
-  terminal::SystemClock clock_;
+  common::SystemClock clock_;
   common::PixelScreen screen_;
   common::Pixels shown_;               // the pixels on the canvas, 0xRRGGBB
   std::vector<std::uint32_t> canvas_;  // the same as RGBA bytes, as the canvas takes them

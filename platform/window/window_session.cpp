@@ -15,8 +15,8 @@
 
 #include "platform/common/pc_bell.h"
 #include "platform/common/pixel_screen.h"
+#include "platform/common/system_clock.h"
 #include "platform/terminal/sound_device.h"
-#include "platform/terminal/system_clock.h"
 #include "platform/window/sdl_keys.h"
 
 namespace platform::window {
@@ -247,7 +247,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     SDL_RenderPresent(renderer_);
   }
 
-  terminal::SystemClock clock_;
+  common::SystemClock clock_;
   // The game's random seed is the moment the program started, before SDL
   // took its time to open the window.
   TimeOfDay startTime_ = clock_.timeOfDay();
