@@ -21,9 +21,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr int kColumns = 80;
 // (1 to 31) count too, since a picture is stored, never typed.
 std::optional<std::uint8_t> toCodePage437(char32_t codePoint) {
   for (int byte = 1; byte < 256; ++byte) {
-    if (platform::terminal::cp437ToUnicode(static_cast<std::uint8_t>(byte)) == codePoint) {
+    if (platform::common::cp437ToUnicode(static_cast<std::uint8_t>(byte)) == codePoint) {
       return static_cast<std::uint8_t>(byte);
     }
   }
@@ -90,35 +91,17 @@ std::vector<std::string> splitLines(const std::string& content) {
 }
 
 // Decodes one line of UTF-8; a malformed sequence is a fault at its column.
-std::vector<char32_t> decodeUtf8(const std::string& line, Fault& fault) {
+std::vector<char32_t> decodeLine(std::string_view line, Fault& fault) {
   std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    auto lead = static_cast<unsigned char>(line[i]);
-    int extra = lead < 0x80             ? 0
-                : (lead & 0xE0) == 0xC0 ? 1
-                : (lead & 0xF0) == 0xE0 ? 2
-                : (lead & 0xF8) == 0xF0 ? 3
-                                        : -1;
-    char32_t codePoint = extra == 0   ? lead
-                         : extra == 1 ? lead & 0x1Fu
-                         : extra == 2 ? lead & 0x0Fu
-                                      : lead & 0x07u;
-    bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < line.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]);
-      ok = (next & 0xC0) == 0x80;
-      codePoint = (codePoint << 6) | (next & 0x3Fu);
-    }
-    constexpr std::array<char32_t, 4> kSmallest = {0, 0x80, 0x800, 0x10000};
-    if (ok && extra > 0) ok = codePoint >= kSmallest[static_cast<std::size_t>(extra)];
-    if (!ok || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+  while (!line.empty()) {
+    platform::common::Utf8Character character = platform::common::decodeUtf8(line);
+    if (character.status != platform::common::Utf8Character::Valid) {
       fault.column = static_cast<int>(out.size()) + 1;
       fault.what = "malformed UTF-8";
       return {};
     }
-    out.push_back(codePoint);
-    i += static_cast<std::size_t>(extra) + 1;
+    out.push_back(character.value);
+    line.remove_prefix(character.length);
   }
   return out;
 }
@@ -135,7 +118,7 @@ std::optional<Fault> readArt(const std::string& file, Screen& screen) {
   }
   for (int row = 0; row < kRows; ++row) {
     Fault fault{file, row + 1, 0, ""};
-    auto codePoints = decodeUtf8(lines[static_cast<std::size_t>(row)], fault);
+    auto codePoints = decodeLine(lines[static_cast<std::size_t>(row)], fault);
     if (!fault.what.empty()) return fault;
     if (codePoints.size() != kColumns) {
       fault.what = "needs " + std::to_string(kColumns) + " characters, has " +

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 #include "platform/terminal/kitty_keys.h"
 
 namespace platform::terminal {
@@ -251,22 +251,12 @@ Key controlKey(unsigned char c) {
 // it has a printable glyph there, otherwise a key the game does not use (it
 // still ends a key wait). Bytes that are no UTF-8 character are dropped.
 Parsed parseUtf8(std::string_view text) {
-  unsigned char lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4) return {Parsed::Complete, 1, std::nullopt};
-  char32_t value = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= text.size()) return kIncomplete;
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) != 0x80) return {Parsed::Complete, i, std::nullopt};
-    value = value << 6 | (c & 0x3F);
-  }
-  // Overlong forms, surrogates and values past Unicode's end encode no character.
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-    return {Parsed::Complete, length, std::nullopt};
-  auto code = unicodeToCp437(value);
-  return {Parsed::Complete, length, code ? characterKey(*code) : key(KeyKind::Other)};
+  common::Utf8Character character = common::decodeUtf8(text);
+  if (character.status == common::Utf8Character::Incomplete) return kIncomplete;
+  if (character.status == common::Utf8Character::Invalid)
+    return {Parsed::Complete, character.length, std::nullopt};
+  auto code = common::unicodeToCp437(character.value);
+  return {Parsed::Complete, character.length, code ? characterKey(*code) : key(KeyKind::Other)};
 }
 
 // The longest of the terminal's own key strings at the front of text, or

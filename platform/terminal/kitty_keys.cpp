@@ -1,6 +1,6 @@
 #include "platform/terminal/kitty_keys.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace platform::terminal {
 
@@ -147,7 +147,7 @@ void codeKey(char32_t code, std::optional<int> shifted, int modifiers, bool repe
   }
   if (typed.empty()) event.keys.push_back(key(KeyKind::Other));
   for (char32_t c : typed) {
-    auto cp = unicodeToCp437(c);
+    auto cp = common::unicodeToCp437(c);
     event.keys.push_back(cp ? characterKey(*cp) : key(KeyKind::Other));
   }
 }

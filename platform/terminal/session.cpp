@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/system_clock.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/renderer_options.h"
 #include "platform/terminal/sound_device.h"
 #include "platform/terminal/start_questions.h"
-#include "platform/terminal/system_clock.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/terminal_display.h"
 #include "platform/terminal/terminal_guard.h"
@@ -107,7 +107,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 
   TerminalDevice device_;
   TimeOfDay startTime_;
-  SystemClock clock_;
+  common::SystemClock clock_;
   std::unique_ptr<ToneOutput> sound_;
   std::optional<TerminfoEntry> terminfo_ = readTerminfo();
   TerminalDisplay display_{device_};
@@ -122,7 +122,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 
 std::unique_ptr<Session> openSession(std::string& error, const SessionOptions& options) {
   // The game's random seed is this moment: nothing before it may take time.
-  TimeOfDay startTime = SystemClock().timeOfDay();
+  TimeOfDay startTime = common::SystemClock().timeOfDay();
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
     error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) + ")";

@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/terminal/square_wave.h"
+#include "platform/common/square_wave.h"
 
 namespace platform::terminal {
 
@@ -47,7 +47,7 @@ class SdlAudioSystem final : public AudioSystem {
     render_ = std::move(render);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
-    wanted.freq = static_cast<int>(kSampleRate);
+    wanted.freq = static_cast<int>(common::kSampleRate);
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = kBufferSamples;
@@ -110,7 +110,7 @@ struct Schedule {
   Clock& clock;  // not touched once ending is set
   std::mutex mutex;
   std::condition_variable changed;
-  SquareWave wave;
+  common::SquareWave wave;
   bool fresh = false;     // the device has just opened
   bool newRun = false;    // a run has started since the device's thread last looked
   bool ending = false;    // the game is done with the device

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/common/cp437.h"
 #include "platform/terminal/ascii_glyphs.h"
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/kitty_keys.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/terminal_display.h"
@@ -25,7 +25,7 @@ std::string startQuestions() {
   std::string questions = "\x1b[6n";
   questions += kKittyQuery;
   questions += "\0337";  // DECSC: the cursor saved
-  appendUtf8(questions, cp437ToUnicode(kProbeGlyph));
+  common::appendUtf8(questions, common::cp437ToUnicode(kProbeGlyph));
   questions += "\x1b[6n\0338\x1b[2X";  // DECRC: back, and the glyph erased
   questions += "\x1b[c";
   return questions;

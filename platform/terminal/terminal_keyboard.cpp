@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/common/input_wait.h"
+#include "platform/terminal/input_wait.h"
 #include "platform/terminal/terminal_guard.h"
 
 namespace platform::terminal {

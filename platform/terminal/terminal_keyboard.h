@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/common/pending_keys.h"
 #include "platform/platform.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/pending_keys.h"
 #include "platform/terminal/start_questions.h"
 #include "platform/terminal/terminal_device.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/common/cp437.h"
 #include "platform/common/pc_palette.h"
 #include "platform/terminal/ascii_glyphs.h"
-#include "platform/terminal/cp437.h"
 
 namespace platform::terminal {
 
@@ -154,7 +154,7 @@ std::string VtRenderer::render(const Cells& cells, const CursorView& cursor,
       if (options_.asciiGlyphs) {
         out += asciiStandIn(cell.ch);
       } else {
-        appendUtf8(out, cp437ToUnicode(cell.ch));
+        common::appendUtf8(out, common::cp437ToUnicode(cell.ch));
       }
       atRow_ = row;
       // After column 80 the terminal waits to wrap; only a move is safe.

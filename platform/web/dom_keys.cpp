@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace platform::web {
 
@@ -43,16 +43,10 @@ std::optional<Key> editingKey(std::string_view k, bool ctrl) {
 // The one character a key value holds, if it holds exactly one.
 std::optional<char32_t> singleCharacter(std::string_view utf8) {
   if (utf8.empty()) return std::nullopt;
-  auto lead = static_cast<unsigned char>(utf8[0]);
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (utf8.size() != length || (length == 1 && lead >= 0x80)) return std::nullopt;
-  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    auto next = static_cast<unsigned char>(utf8[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = value << 6 | (next & 0x3F);
-  }
-  return value;
+  common::Utf8Character character = common::decodeUtf8(utf8);
+  if (character.status != common::Utf8Character::Valid || character.length != utf8.size())
+    return std::nullopt;
+  return character.value;
 }
 
 }  // namespace
@@ -71,7 +65,7 @@ std::optional<Key> keyForDomKeyDown(const DomKeyDown& event) {
       if (*character == U'u' || *character == U'U') return key(KeyKind::Escape);
       return key(KeyKind::Other);
     }
-    if (auto code = terminal::unicodeToCp437(*character)) return characterKey(*code);
+    if (auto code = common::unicodeToCp437(*character)) return characterKey(*code);
     return std::nullopt;
   }
   // Keys that type nothing yet: a dead key waiting for the next, an input

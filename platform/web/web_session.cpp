@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "platform/common/blink.h"
-#include "platform/common/pc_bell.h"
-#include "platform/terminal/cp437.h"
-#include "platform/terminal/square_wave.h"
+#include "platform/common/cp437.h"
+#include "platform/common/square_wave.h"
 
 // The page's side of each call lives in web/page.js.
 EM_JS(void, jsDrawRows, (const std::uint32_t* rgba, int firstRow, int rowCount),
@@ -39,37 +38,17 @@ WebSession::WebSession()
     : shown_(static_cast<std::size_t>(kScreenWidth * kScreenHeight), 0xFFFFFFFF),
       canvas_(shown_.size(), 0) {}
 
-void WebSession::present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) {
-  cells_ = cells;
-  cursor_ = cursor;
-  blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });
-  draw();
-}
-
-void WebSession::bell() {
-  startRun();
-  append(common::kPcBell);
-}
-
 // The page shows the report on the screen; there is no other output.
 void WebSession::reportLine(std::string_view) {}
 
-std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
-  for (;;) {
-    draw();
-    Nanos now = clock_.now();
-    if (!arrived_.empty() || (deadline && now >= *deadline)) return std::exchange(arrived_, {});
-    // Asleep in the browser until a key, the deadline or the next blink.
-    std::optional<Nanos> wake = deadline;
-    if (cursor_.visible || blinkingText_) {
-      Nanos blink = common::nextBlinkChange(now, cursor_.visible);
-      wake = wake ? std::min(*wake, blink) : blink;
-    }
-    // Whole milliseconds, rounded up: a timer a little early would wake the
-    // game just before the change it waits for.
-    jsWaitForEvent(
-        wake ? static_cast<double>((std::max<Nanos>(0, *wake - now) + 999'999) / 1'000'000) : -1.0);
-  }
+void WebSession::takeEvents(std::vector<Key>& keys) {
+  keys.insert(keys.end(), arrived_.begin(), arrived_.end());
+  arrived_.clear();
+}
+
+// Asleep in the browser's event loop; a key arrives through keyDown.
+void WebSession::sleep(std::optional<int> milliseconds, std::vector<Key>&) {
+  jsWaitForEvent(milliseconds ? static_cast<double>(*milliseconds) : -1.0);
 }
 
 // Each tone is rendered by the desktop's square wave, from its own first
@@ -80,13 +59,13 @@ void WebSession::startRun() {
 }
 
 void WebSession::append(const Tone& tone) {
-  std::int64_t first = terminal::sampleOfTick(runTicks_);
+  std::int64_t first = common::sampleOfTick(runTicks_);
   runTicks_ += tone.ticks;
   if (!tone.sounding || tone.divisor == 0) return;
   std::vector<std::int16_t> samples(
-      static_cast<std::size_t>(terminal::sampleOfTick(runTicks_) - first));
+      static_cast<std::size_t>(common::sampleOfTick(runTicks_) - first));
   if (samples.empty()) return;
-  terminal::SquareWave wave;
+  common::SquareWave wave;
   wave.append(tone);
   wave.render(samples.data(), samples.size());
   jsPlaySamples(samples.data(), static_cast<int>(samples.size()), static_cast<double>(first));
@@ -107,8 +86,8 @@ std::string WebSession::screenText() const {
   std::string text;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      terminal::appendUtf8(text, terminal::cp437ToUnicode(
-                                     cells_[static_cast<std::size_t>(row * kColumns + column)].ch));
+      common::appendUtf8(text, common::cp437ToUnicode(
+                                   cells()[static_cast<std::size_t>(row * kColumns + column)].ch));
     }
     text += '\n';
   }
@@ -116,14 +95,14 @@ std::string WebSession::screenText() const {
 }
 
 common::Pixels WebSession::referencePixels() {
-  return common::renderScreen(cells_, cursor_, common::blinkPhaseAt(clock_.now()));
+  return common::renderScreen(cells(), cursor(), common::blinkPhaseAt(clock_.now()));
 }
 
 // Puts the text rows that look different now on the canvas, and only
 // those: a blinking cursor redraws its own row.
 void WebSession::draw() {
-  if (!screen_.update(cells_, cursor_, common::blinkPhaseAt(clock_.now()))) return;
-  const common::Pixels& pixels = screen_.pixels();
+  if (!updatePixels()) return;
+  const common::Pixels& pixels = screen().pixels();
   constexpr auto kBand = static_cast<std::size_t>(kScreenWidth * common::kCellHeight);
   int firstRow = kRows;
   int lastRow = -1;

@@ -8,25 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/pixel_screen.h"
+#include "platform/common/pixel_front_end.h"
 #include "platform/platform.h"
-#include "platform/terminal/system_clock.h"
 #include "platform/web/dom_keys.h"
 
 namespace platform::web {
 
-class WebSession final : public Display, public Keyboard, public ToneOutput {
+class WebSession final : public common::PixelFrontEnd, public ToneOutput {
  public:
   WebSession();
 
   Platform platform() { return {*this, *this, clock_, *this, true}; }
 
-  // The canvas shows the cells alone, so the screen's history does not
-  // matter here.
-  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override;
-  void bell() override;
   void reportLine(std::string_view line) override;
-  std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override;
 
   void startRun() override;
   void append(const Tone& tone) override;
@@ -38,20 +32,17 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
 
   // The screen as text in UTF-8, one line a row, for the page's test hook.
   std::string screenText() const;
-  const CursorView& cursor() const { return cursor_; }
   // The screen as the renderer draws it now, 0xRRGGBB.
   common::Pixels referencePixels();
 
  private:
-  void draw();
+  void takeEvents(std::vector<Key>& keys) override;
+  void sleep(std::optional<int> milliseconds, std::vector<Key>& keys) override;
+  void draw() override;
+  ToneOutput& toneOutput() override { return *this; }
 
-  terminal::SystemClock clock_;
-  common::PixelScreen screen_;
   common::Pixels shown_;               // the pixels on the canvas, 0xRRGGBB
   std::vector<std::uint32_t> canvas_;  // the same as RGBA bytes, as the canvas takes them
-  Cells cells_{};
-  CursorView cursor_{};
-  bool blinkingText_ = false;
   std::vector<Key> arrived_;
   std::int64_t runTicks_ = 0;  // ticks appended since the run started
 };

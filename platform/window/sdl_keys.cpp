@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace platform::window {
 
@@ -91,17 +92,14 @@ void KeyMapper::keyDown(SDL_Keycode k, Uint16 modifiers, bool repeat, std::vecto
 
 void KeyMapper::text(const char* utf8, std::vector<Key>& out) {
   if (dropText_) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p) {
-    int length = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : *p >= 0xC0 ? 2 : 1;
-    char32_t value = length == 1 ? *p : *p & (0x7F >> length);
-    int taken = 1;
-    for (; taken < length && (p[taken] & 0xC0) == 0x80; ++taken)
-      value = value << 6 | (p[taken] & 0x3F);
-    if (taken == length) {
-      if (auto code = terminal::unicodeToCp437(value)) out.push_back(characterKey(*code));
+  std::string_view text(utf8);
+  while (!text.empty()) {
+    common::Utf8Character character = common::decodeUtf8(text);
+    if (character.status == common::Utf8Character::Incomplete) return;
+    if (character.status == common::Utf8Character::Valid) {
+      if (auto code = common::unicodeToCp437(character.value)) out.push_back(characterKey(*code));
     }
-    p += taken;
+    text.remove_prefix(character.length);
   }
 }
 

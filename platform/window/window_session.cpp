@@ -13,10 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/common/pc_bell.h"
-#include "platform/common/pixel_screen.h"
+#include "platform/common/pixel_front_end.h"
 #include "platform/terminal/sound_device.h"
-#include "platform/terminal/system_clock.h"
 #include "platform/window/sdl_keys.h"
 
 namespace platform::window {
@@ -61,7 +59,7 @@ bool named(const char* variable) {
   return value && *value;
 }
 
-class SdlWindowSession final : public WindowSession, public Display, public Keyboard {
+class SdlWindowSession final : public WindowSession, public common::PixelFrontEnd {
  public:
   // The sound device goes first, as in the terminal: its thread stops SDL's
   // audio before the rest of SDL is stopped here. SDL_Quit takes the window
@@ -120,19 +118,6 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   // The game's screen starts empty, with the cursor at the top left.
   Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
 
-  // The window shows the cells alone: nothing was on it before the game.
-  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override {
-    cells_ = cells;
-    cursor_ = cursor;
-    blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });
-    draw(false);
-  }
-
-  void bell() override {
-    sound_->startRun();
-    sound_->append(common::kPcBell);
-  }
-
   // The window shows the report; a standard output that is not a terminal
   // gets it as a line, as in the terminal.
   void reportLine(std::string_view line) override {
@@ -143,30 +128,22 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     std::fflush(stdout);
   }
 
-  std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override {
-    std::vector<Key> keys;
+ private:
+  void takeEvents(std::vector<Key>& keys) override {
     SDL_Event event;
-    for (;;) {
-      while (SDL_PollEvent(&event)) handle(event, keys);
-      draw(false);
-      Nanos now = clock_.now();
-      if (!keys.empty() || (deadline && now >= *deadline)) return keys;
-      // Asleep until an event, the deadline or the next blink.
-      std::optional<Nanos> wake = deadline;
-      if (cursor_.visible || blinkingText_) {
-        Nanos blink = common::nextBlinkChange(now, cursor_.visible);
-        wake = wake ? std::min(*wake, blink) : blink;
-      }
-      bool arrived = wake ? SDL_WaitEventTimeout(&event, millisecondsUntil(*wake, now))
-                          : SDL_WaitEvent(&event);
-      if (arrived) handle(event, keys);
-    }
+    while (SDL_PollEvent(&event)) handle(event, keys);
   }
 
- private:
-  static int millisecondsUntil(Nanos wake, Nanos now) {
-    return static_cast<int>((std::max<Nanos>(0, wake - now) + 999'999) / 1'000'000);
+  void sleep(std::optional<int> milliseconds, std::vector<Key>& keys) override {
+    SDL_Event event;
+    bool arrived =
+        milliseconds ? SDL_WaitEventTimeout(&event, *milliseconds) : SDL_WaitEvent(&event);
+    if (arrived) handle(event, keys);
   }
+
+  void draw() override { draw(false); }
+
+  ToneOutput& toneOutput() override { return *sound_; }
 
   // The largest whole-number scale at which the window, frame included,
   // fits the display.
@@ -223,13 +200,13 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   // the next: there only the cells that changed are copied and scaled again
   // (a blinking cursor is one cell). Other renderers draw the whole frame.
   void draw(bool always) {
-    bool changed = screen_.update(cells_, cursor_, common::blinkPhaseAt(clock_.now()));
+    bool changed = updatePixels();
     if (!changed && !always) return;
-    common::PixelArea area = screen_.changedArea();
+    common::PixelArea area = screen().changedArea();
     SDL_Rect rect{area.x, area.y, area.width, area.height};
     if (changed) {
       const std::uint32_t* first =
-          &screen_.pixels()[static_cast<std::size_t>(area.y * kScreenWidth + area.x)];
+          &screen().pixels()[static_cast<std::size_t>(area.y * kScreenWidth + area.x)];
       SDL_UpdateTexture(texture_, &rect, first,
                         kScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
     }
@@ -247,7 +224,6 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     SDL_RenderPresent(renderer_);
   }
 
-  terminal::SystemClock clock_;
   // The game's random seed is the moment the program started, before SDL
   // took its time to open the window.
   TimeOfDay startTime_ = clock_.timeOfDay();
@@ -255,11 +231,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  common::PixelScreen screen_;
   KeyMapper keys_;
-  Cells cells_{};
-  CursorView cursor_{};
-  bool blinkingText_ = false;
   bool drawnWhole_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace testing_support {
 
@@ -43,7 +43,7 @@ Picture::Picture(const std::filesystem::path& file) : data_(slurp(file)) {
     for (int column = 1; column <= 80; ++column) {
       std::uint8_t code = picture.character(row, column);
       std::uint8_t attr = picture.attribute(row, column);
-      char32_t glyph = platform::terminal::cp437ToUnicode(code);
+      char32_t glyph = platform::common::cp437ToUnicode(code);
       TerminalCell cell = term.cell(row - shift, column);
       bool drawn = glyph != U' ' && glyph != U'\u00A0';
       bool same = cell.glyph == glyph && cell.background == ansiOfPc((attr >> 4) & 7) &&

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 #include "tests/e2e/game_fixture.h"
 #include "tests/e2e/x_display.h"
 
@@ -59,8 +59,8 @@ std::vector<std::string> pictureLines(const Picture& picture) {
   for (int row = 1; row <= 25; ++row) {
     std::string line;
     for (int column = 1; column <= 80; ++column)
-      platform::terminal::appendUtf8(
-          line, platform::terminal::cp437ToUnicode(picture.character(row, column)));
+      platform::common::appendUtf8(
+          line, platform::common::cp437ToUnicode(picture.character(row, column)));
     lines.push_back(trimmed(line));
   }
   return lines;

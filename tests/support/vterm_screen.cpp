@@ -5,7 +5,7 @@
 #include <regex>
 #include <utility>
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace testing_support {
 
@@ -180,7 +180,7 @@ VtermScreen::CellRgb VtermScreen::rgb(int row, int column) const {
 std::string VtermScreen::rowText(int row) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column)
-    platform::terminal::appendUtf8(text, cell(row, column).glyph);
+    platform::common::appendUtf8(text, cell(row, column).glyph);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
@@ -189,7 +189,7 @@ std::string VtermScreen::text() const {
   std::string all;
   for (int row = 1; row <= rows_; ++row)
     for (int column = 1; column <= columns_; ++column)
-      platform::terminal::appendUtf8(all, cell(row, column).glyph);
+      platform::common::appendUtf8(all, cell(row, column).glyph);
   return all;
 }
 

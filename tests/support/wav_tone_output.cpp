@@ -5,16 +5,16 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/common/square_wave.h"
 #include "platform/terminal/sound_device.h"
-#include "platform/terminal/square_wave.h"
 
 namespace testing_support {
 
 namespace {
 
+using platform::common::kSampleRate;
+using platform::common::sampleAt;
 using platform::terminal::kBufferSamples;
-using platform::terminal::kSampleRate;
-using platform::terminal::sampleAt;
 
 void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -49,14 +49,14 @@ std::vector<std::int16_t> WavToneOutput::render() const {
   for (const Run& run : runs_) {
     auto first = static_cast<std::size_t>(sampleAt(run.start));
     samples.resize(first, 0);
-    platform::terminal::SquareWave wave;
+    platform::common::SquareWave wave;
     wave.startRun(run.start);
     std::int64_t ticks = 0;
     for (const platform::Tone& tone : run.tones) {
       wave.append(tone);
       ticks += tone.ticks;
     }
-    std::int64_t length = platform::terminal::sampleOfTick(ticks);
+    std::int64_t length = platform::common::sampleOfTick(ticks);
     if (run.stoppedAt) length = std::min(length, sampleAt(*run.stoppedAt) - sampleAt(run.start));
     samples.resize(first + static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
     // In the device's buffer size, as its audio callback asks for them.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 #include "platform/terminal/vt_renderer.h"
 #include "tests/support/frames.h"
 #include "tests/support/vterm_screen.h"
@@ -27,7 +27,7 @@ void expectShows(const VtermScreen& screen, const Cells& cells) {
     for (int column = 1; column <= platform::kColumns; ++column) {
       const Cell& c = cells[static_cast<std::size_t>((row - 1) * platform::kColumns + column - 1)];
       VtermScreen::Cell shown = screen.cell(row, column);
-      ASSERT_EQ(shown.glyph, platform::terminal::cp437ToUnicode(c.ch))
+      ASSERT_EQ(shown.glyph, platform::common::cp437ToUnicode(c.ch))
           << "row " << row << " column " << column;
       ASSERT_EQ(shown.blink, (c.attr & 0x80) != 0) << "row " << row << " column " << column;
     }

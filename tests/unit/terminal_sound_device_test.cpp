@@ -25,20 +25,20 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/square_wave.h"
+#include "platform/common/system_clock.h"
 #include "platform/terminal/sound_device.h"
-#include "platform/terminal/square_wave.h"
-#include "platform/terminal/system_clock.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::Nanos;
 using platform::Tone;
-using platform::terminal::kAmplitude;
+using platform::common::kAmplitude;
+using platform::common::kSampleRate;
+using platform::common::sampleOfTick;
+using platform::common::SquareWave;
 using platform::terminal::kBufferSamples;
-using platform::terminal::kSampleRate;
-using platform::terminal::sampleOfTick;
-using platform::terminal::SquareWave;
 
 constexpr std::uint16_t kTicks = 58;
 constexpr std::uint16_t kDivisor = 1193;  // about 1000 Hz: a half period is 23.998 samples
@@ -320,7 +320,7 @@ TEST(SoundDevice, PlaysWhatWasAskedForBeforeItOpenedFromTheGameClock) {
 
 TEST(SoundDevice, ClosesWhenTheRunIsOverAndOpensForTheNext) {
   auto audio = FakeAudio::make();
-  platform::terminal::SystemClock clock;
+  platform::common::SystemClock clock;
   auto device = platform::terminal::openSoundDevice(clock, audio->system(audio));
   ASSERT_TRUE(audio->waitFor(1, 0));
   device->startRun();
@@ -368,7 +368,7 @@ int videoOutlivesTheDevice() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
-  platform::terminal::SystemClock clock;
+  platform::common::SystemClock clock;
   auto device = platform::terminal::openSoundDevice(clock);
   if (!waitUntil([] { return sdlRuns(SDL_INIT_AUDIO); })) return 3;
   device->startRun();
@@ -408,7 +408,7 @@ long contextSwitches() {
 // Runs in a child: SDL's dummy driver, a short tune, then the wait at a prompt.
 int wakeUpsWhileWaiting() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  platform::terminal::SystemClock clock;
+  platform::common::SystemClock clock;
   auto device = platform::terminal::openSoundDevice(clock);
   device->startRun();
   device->append({58, kDivisor, true});

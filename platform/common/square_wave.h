@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace platform::terminal {
+namespace platform::common {
 
 constexpr std::int64_t kSampleRate = 48000;
 constexpr std::int16_t kAmplitude = 6000;
@@ -48,4 +48,4 @@ class SquareWave {
   std::int64_t toneStartTick_ = 0;  // run tick at which the front tone starts
 };
 
-}  // namespace platform::terminal
+}  // namespace platform::common

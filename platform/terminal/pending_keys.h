@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace platform {
+namespace platform::terminal {
 
 class PendingKeys {
  public:
@@ -30,4 +30,4 @@ class PendingKeys {
   std::vector<Key> keys_;
 };
 
-}  // namespace platform
+}  // namespace platform::terminal

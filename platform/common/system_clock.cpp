@@ -1,8 +1,8 @@
-#include "platform/terminal/system_clock.h"
+#include "platform/common/system_clock.h"
 
 #include <time.h>
 
-namespace platform::terminal {
+namespace platform::common {
 
 Nanos SystemClock::now() {
   timespec ts{};
@@ -18,4 +18,4 @@ TimeOfDay SystemClock::timeOfDay() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::common

@@ -1,6 +1,6 @@
-#include "platform/terminal/square_wave.h"
+#include "platform/common/square_wave.h"
 
-namespace platform::terminal {
+namespace platform::common {
 
 void SquareWave::startRun(Nanos start) {
   tones_.clear();
@@ -49,4 +49,4 @@ Nanos SquareWave::endsAt() const {
          (pit % kPitClock * kNanosPerSecond + kPitClock - 1) / kPitClock;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::common

@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 
-namespace platform {
+namespace platform::terminal {
 
 // The earlier of two deadlines; none is never.
 inline std::optional<Nanos> earlier(std::optional<Nanos> a, std::optional<Nanos> b) {
@@ -33,4 +33,4 @@ inline int sleepUntilReady(std::span<pollfd> fds, std::optional<Nanos> wake, Clo
   return ppoll(fds.data(), fds.size(), wake ? &timeout : nullptr, nullptr);
 }
 
-}  // namespace platform
+}  // namespace platform::terminal

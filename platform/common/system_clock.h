@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 
-namespace platform::terminal {
+namespace platform::common {
 
 class SystemClock final : public Clock {
  public:
@@ -12,4 +12,4 @@ class SystemClock final : public Clock {
   TimeOfDay timeOfDay() override;
 };
 
-}  // namespace platform::terminal
+}  // namespace platform::common

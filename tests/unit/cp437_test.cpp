@@ -1,15 +1,18 @@
+#include "platform/common/cp437.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
-
-#include "platform/terminal/cp437.h"
+#include <string_view>
 
 namespace {
 
-using platform::terminal::appendUtf8;
-using platform::terminal::cp437ToUnicode;
-using platform::terminal::unicodeToCp437;
+using platform::common::appendUtf8;
+using platform::common::cp437ToUnicode;
+using platform::common::decodeUtf8;
+using platform::common::unicodeToCp437;
+using platform::common::Utf8Character;
 
 std::string utf8(char32_t c) {
   std::string s;
@@ -65,6 +68,48 @@ TEST(Cp437, Utf8EncodesEachLength) {
   EXPECT_EQ(utf8(U'é'), "\xC3\xA9");
   EXPECT_EQ(utf8(U'█'), "\xE2\x96\x88");
   EXPECT_EQ(utf8(U'\U0001F600'), "\xF0\x9F\x98\x80");
+}
+
+// The one decoder behind every key reader and the picture tool: what it takes
+// from the front of the text, and how much it drops when that is no character.
+TEST(Cp437, Utf8DecodesOneCharacterOrSaysHowMuchToDrop) {
+  struct Case {
+    std::string_view text;
+    Utf8Character::Status status;
+    std::size_t length;
+    char32_t value;
+  };
+  constexpr auto kValid = Utf8Character::Valid;
+  constexpr auto kInvalid = Utf8Character::Invalid;
+  constexpr auto kIncomplete = Utf8Character::Incomplete;
+  for (const Case& c : {
+           Case{"Ab", kValid, 1, U'A'},
+           Case{"\xC3\xA9"
+                "x",
+                kValid, 2, U'é'},
+           Case{"\xE2\x96\x88", kValid, 3, U'█'},
+           Case{"\xF0\x9F\x98\x80", kValid, 4, U'\U0001F600'},
+           Case{"\xF4\x8F\xBF\xBF", kValid, 4, U'\U0010FFFF'},
+           Case{"\x80"
+                "A",
+                kInvalid, 1, 0},                      // a stray continuation byte
+           Case{"\xC1\x81", kInvalid, 1, 0},          // a lead only overlong forms use
+           Case{"\xF5\x80\x80\x80", kInvalid, 1, 0},  // past Unicode's end
+           Case{"\xE2\x96"
+                "A",
+                kInvalid, 2, 0},                  // cut short by a new character
+           Case{"\xE0\x80\x80", kInvalid, 3, 0},  // overlong
+           Case{"\xED\xA0\x80", kInvalid, 3, 0},  // a surrogate
+           Case{"\xE2\x96", kIncomplete, 0, 0},
+           Case{"\xF0", kIncomplete, 0, 0},
+       }) {
+    Utf8Character got = decodeUtf8(c.text);
+    EXPECT_EQ(got.status, c.status) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(got.length, c.length) << testing::PrintToString(std::string(c.text));
+    if (c.status == kValid) {
+      EXPECT_EQ(got.value, c.value);
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "platform/terminal/cp437.h"
+#include "platform/common/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace platform::terminal {
+namespace platform::common {
 
 namespace {
 
@@ -74,4 +74,22 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace platform::terminal
+Utf8Character decodeUtf8(std::string_view text) {
+  auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {Utf8Character::Valid, 1, lead};
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4) return {Utf8Character::Invalid, 1};
+  char32_t value = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= text.size()) return {Utf8Character::Incomplete, 0};
+    auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return {Utf8Character::Invalid, i};
+    value = value << 6 | (next & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return {Utf8Character::Invalid, length};
+  return {Utf8Character::Valid, length, value};
+}
+
+}  // namespace platform::common
