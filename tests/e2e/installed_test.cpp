@@ -25,7 +25,7 @@ TEST_F(Installed, TheInstalledGamePlaysAndSavesInThePerUserFolder) {
         "share/games/vornakester/kudos.b", "share/man/man6/vornakester.6.gz",
         "share/doc/vornakester/README.md", "share/doc/vornakester/copyright",
         "share/doc/vornakester/changelog.gz", "share/applications/vornakester.desktop",
-        "lib/games/vornakester/vornakester-window.so"}) {
+        VORNAKESTER_MODULE_DIR "/vornakester-window.so"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
   }
 
