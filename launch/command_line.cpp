@@ -1,5 +1,7 @@
 #include "launch/command_line.h"
 
+#include "launch/front_ends.h"
+
 namespace launch {
 
 namespace {
@@ -26,6 +28,12 @@ Option option(std::string_view name, std::string_view needs, std::span<const std
   return Option::Given;
 }
 
+bool isFrontEndOption(std::string_view arg) {
+  for (const FrontEndEntry& entry : frontEnds())
+    if (!entry.option.empty() && arg == entry.option) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args,
@@ -39,8 +47,8 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
       if (!asked) asked = CommandLine::Action::Help;
     } else if (arg == "--version") {
       if (!asked) asked = CommandLine::Action::Version;
-    } else if (arg == "--window") {
-      line.window = true;
+    } else if (isFrontEndOption(arg)) {
+      line.frontEnd = std::string(arg);
     } else if (Option dataDir = option("--data-dir", "a folder", args, k, value, error);
                dataDir != Option::Other) {
       if (dataDir == Option::Missing) return std::nullopt;

@@ -17,8 +17,9 @@ struct CommandLine {
   // as the terminal says it can show.
   enum class Colours { Vga, Ansi };
   std::optional<Colours> colours;
-  // --window: play in a window of the game's own instead of the terminal.
-  bool window = false;
+  // The option of a front end in launch/'s table (--window: play in a
+  // window of the game's own instead of the terminal); empty for none.
+  std::string frontEnd = {};
   bool operator==(const CommandLine&) const = default;
 };
 

@@ -1,23 +1,33 @@
 #include "launch/launch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/save_file.h"
 #include "launch/command_line.h"
 #include "launch/data_folder.h"
+#include "launch/front_ends.h"
 
 namespace launch {
 
 namespace {
 
 void printHelp(const std::string& dataFolder, const std::string& pictureFolder) {
+  std::string usage;
+  std::string options;
+  for (const FrontEndEntry& entry : frontEnds()) {
+    if (entry.option.empty()) continue;
+    usage += " [" + std::string(entry.option) + "]";
+    std::string option = "  " + std::string(entry.option);
+    option.resize(std::max<std::size_t>(option.size() + 1, 18), ' ');
+    options += option + std::string(entry.help) + "\n";
+  }
   std::printf(
-      "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi]\n"
+      "Usage: vornakester%s [--data-dir DIR] [--colours=vga|ansi]\n"
       "A hacking game for an 80x25 colour text terminal.\n"
       "\n"
       "Options:\n"
-      "  --window        play in a window of its own, with the PC's colours, font\n"
-      "                  and keys, instead of in the terminal\n"
+      "%s"
       "  --data-dir DIR  play in DIR instead of the per-user folder; DIR is made\n"
       "                  when missing (a shared save on a USB stick, for example)\n"
       "  --colours=vga   draw in the PC's own 16 colours (24-bit colour); the default\n"
@@ -32,6 +42,7 @@ void printHelp(const std::string& dataFolder, const std::string& pictureFolder) 
       "  saved game   %s in the data folder; delete it to start over\n"
       "  pictures     %s,\n"
       "               unless the data folder has its own intro.b, die.b and kudos.b\n",
+      usage.c_str(), options.c_str(),
       dataFolder.empty() ? "unknown (no home folder)" : dataFolder.c_str(), game::kSaveFileName,
       pictureFolder.empty() ? "(unknown)" : pictureFolder.c_str());
 }
@@ -47,7 +58,7 @@ Launch prepareToPlay(std::span<const std::string_view> args) {
   std::string error;
   std::optional<CommandLine> line = parseCommandLine(args, error);
   if (!line) return {fail(error + " (see vornakester --help)", 2), "", std::nullopt};
-  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->window};
+  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->frontEnd};
   std::string folder = line->dataFolder.value_or(defaultDataFolder());
   switch (line->action) {
     case CommandLine::Action::Help:

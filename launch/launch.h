@@ -19,8 +19,8 @@ struct Launch {
   std::string pictureFolder;
   // --colours, for the terminal session.
   std::optional<CommandLine::Colours> colours;
-  // --window was given.
-  bool window = false;
+  // The option that asked for a front end ("--window"); empty for none.
+  std::string frontEnd = {};
 };
 
 // Parses the arguments after the program's name, prints the help, the

@@ -148,4 +148,25 @@ std::unique_ptr<Session> openSession(std::string& error, const SessionOptions& o
   return std::make_unique<TerminalSession>(tty, options, startTime);
 }
 
+namespace {
+
+class TerminalFrontEnd final : public common::FrontEnd {
+ public:
+  std::optional<int> play(const common::FrontEndOptions& options, const common::PlayGame& game,
+                          std::string& error) override {
+    SessionOptions session;
+    if (options.pcColours)
+      session.colours = *options.pcColours ? ColourMode::Exact : ColourMode::Ansi16;
+    auto opened = openSession(error, session);
+    if (!opened) return std::nullopt;
+    return game(opened->platform());
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<common::FrontEnd> terminalFrontEnd(std::string&) {
+  return std::make_unique<TerminalFrontEnd>();
+}
+
 }  // namespace platform::terminal

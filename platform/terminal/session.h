@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/common/front_end.h"
 #include "platform/platform.h"
 #include "platform/terminal/colour_mode.h"
 
@@ -26,5 +27,8 @@ struct SessionOptions {
 
 // Null when there is no terminal; why is then in error.
 std::unique_ptr<Session> openSession(std::string& error, const SessionOptions& options = {});
+
+// The terminal as a front end: a session for each game played.
+std::unique_ptr<common::FrontEnd> terminalFrontEnd(std::string& error);
 
 }  // namespace platform::terminal

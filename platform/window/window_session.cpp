@@ -249,4 +249,24 @@ std::unique_ptr<WindowSession> openWindowSession(std::string& error) {
   return session;
 }
 
+namespace {
+
+class WindowFrontEnd final : public common::FrontEnd {
+ public:
+  std::optional<int> play(const common::FrontEndOptions&, const common::PlayGame& game,
+                          std::string& error) override {
+    auto session = openWindowSession(error);
+    if (!session) return std::nullopt;
+    try {
+      return game(session->platform());
+    } catch (const WindowClosed&) {
+      return 0;
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<common::FrontEnd> windowFrontEnd() { return std::make_unique<WindowFrontEnd>(); }
+
 }  // namespace platform::window

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/common/front_end.h"
 #include "platform/platform.h"
 
 namespace platform::window {
@@ -24,5 +25,9 @@ bool displayNamed();
 
 // Null when no window opens; why is then in error.
 std::unique_ptr<WindowSession> openWindowSession(std::string& error);
+
+// The window as a front end; closing the window ends the game at once, as a
+// normal end.
+std::unique_ptr<common::FrontEnd> windowFrontEnd();
 
 }  // namespace platform::window

@@ -24,7 +24,8 @@ TEST_F(Installed, TheInstalledGamePlaysAndSavesInThePerUserFolder) {
        {"games/vornakester", "share/games/vornakester/intro.b", "share/games/vornakester/die.b",
         "share/games/vornakester/kudos.b", "share/man/man6/vornakester.6.gz",
         "share/doc/vornakester/README.md", "share/doc/vornakester/copyright",
-        "share/doc/vornakester/changelog.gz", "share/applications/vornakester.desktop"}) {
+        "share/doc/vornakester/changelog.gz", "share/applications/vornakester.desktop",
+        VORNAKESTER_MODULE_DIR "/vornakester-window.so"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
   }
 
@@ -61,6 +62,18 @@ TEST_F(Installed, TheInstalledGamePlaysAndSavesInThePerUserFolder) {
   auto status = term->waitForExit();
   ASSERT_TRUE(status.has_value()) << term->dump();
   EXPECT_TRUE(status->exited() && status->code() == 0) << status->describe();
+
+  // The window's front end is loaded from the installed module: with no
+  // display, the reason is its own.
+  auto window = runWithoutTerminal(
+      {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "XDG_DATA_HOME=" + xdg.string(),
+       (prefix / "games/vornakester").string(), "--window"},
+      elsewhere.string());
+  ASSERT_TRUE(window.exit.has_value());
+  EXPECT_TRUE(window.exit->exited() && window.exit->code() == 1) << window.exit->describe();
+  EXPECT_EQ(window.standardError,
+            "vornakester: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+            "set)\n");
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
       {{"--colours", "ansi"}, {Action::Play, std::nullopt, CommandLine::Colours::Ansi}},
       {{"--colours=ansi", "--colours=vga"},
        {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
-      {{"--window"}, {Action::Play, std::nullopt, std::nullopt, true}},
-      {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", std::nullopt, true}},
-      {{"--window", "--version"}, {Action::Version, std::nullopt, std::nullopt, true}},
+      {{"--window"}, {Action::Play, std::nullopt, std::nullopt, "--window"}},
+      {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", std::nullopt, "--window"}},
+      {{"--window", "--version"}, {Action::Version, std::nullopt, std::nullopt, "--window"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -45,7 +45,7 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     EXPECT_EQ(line->action, c.expected.action);
     EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
     EXPECT_EQ(line->colours, c.expected.colours);
-    EXPECT_EQ(line->window, c.expected.window);
+    EXPECT_EQ(line->frontEnd, c.expected.frontEnd);
     EXPECT_EQ(error, "");
   }
 }

@@ -1,0 +1,88 @@
+#include "launch/front_ends.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/terminal/session.h"
+
+namespace launch {
+
+namespace {
+
+using platform::common::FrontEnd;
+
+// A front end built as a module (vornakester-NAME.so): installed in the
+// game's library folder, or beside the binary in a build tree. It is loaded
+// only when played on, so its libraries cost the other front ends nothing.
+template <const char* kName>
+std::unique_ptr<FrontEnd> fromModule(std::string& error) {
+  std::string file = std::string("vornakester-") + kName + ".so";
+  std::error_code failed;
+  std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) {
+    error = "cannot find the program's own folder to load " + file + ": " + failed.message();
+    return nullptr;
+  }
+  std::filesystem::path folder = binary.parent_path();
+  std::filesystem::path installed =
+      (folder / VORNAKESTER_MODULES_FROM_BINARY / file).lexically_normal();
+  std::filesystem::path path =
+      std::filesystem::exists(installed, failed) ? installed : folder / file;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    error = std::string("cannot load the ") + kName + " front end: " + dlerror();
+    return nullptr;
+  }
+  // Left loaded until the program ends: SDL and the C library keep hooks in it.
+  auto entry = reinterpret_cast<FrontEnd* (*)()>(dlsym(module, "vornakester_front_end"));
+  if (!entry) {
+    error = path.string() + " is no front end of this game";
+    return nullptr;
+  }
+  return std::unique_ptr<FrontEnd>(entry());
+}
+
+constexpr char kWindow[] = "window";
+
+bool always() { return true; }
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+
+constexpr std::array kFrontEnds = {
+    FrontEndEntry{"", "", always, platform::terminal::terminalFrontEnd},
+    FrontEndEntry{"--window",
+                  "play in a window of its own, with the PC's colours, font\n"
+                  "                  and keys, instead of in the terminal",
+                  displayNamed, fromModule<kWindow>},
+};
+
+}  // namespace
+
+std::span<const FrontEndEntry> frontEnds() { return kFrontEnds; }
+
+int playOnFrontEnd(const Launch& start, const platform::common::PlayGame& game) {
+  platform::common::FrontEndOptions options;
+  if (start.colours) options.pcColours = *start.colours == CommandLine::Colours::Vga;
+  std::string error;
+  for (const FrontEndEntry& entry : kFrontEnds) {
+    if (start.frontEnd.empty() ? !entry.foundHere() : entry.option != start.frontEnd) continue;
+    error.clear();
+    std::unique_ptr<FrontEnd> frontEnd = entry.make(error);
+    std::optional<int> status = frontEnd ? frontEnd->play(options, game, error) : std::nullopt;
+    if (status) return *status;
+  }
+  std::fprintf(stderr, "vornakester: %s\n", error.c_str());
+  return 1;
+}
+
+}  // namespace launch
