@@ -23,15 +23,19 @@ using testing_support::VtermScreen;
 struct TitleCase {
   const char* term;
   bool title;
+  bool cursorColour;
 };
 
 // The title is set, and the terminal's own pushed and popped, only where the
-// terminal surely takes it: its terminfo entry has a status line, or it is
-// xterm or says it is.
-TEST(TerminalSession, TitleOnlyWhereTheTerminalTakesIt) {
+// terminal is known to keep a stack of titles; the cursor's colour only where
+// the terminal's own can be put back, and it is at the end.
+TEST(TerminalSession, TitleAndCursorColourOnlyWhereTheTerminalTakesThem) {
   const TitleCase cases[] = {
-      {"xterm-256color", true}, {"st-256color", true}, {"linux", false},
-      {"vt100", false},         {"screen", false},     {"no-such-terminal", false},
+      {"xterm-256color", true, true}, {"st-256color", false, true},
+      {"mlterm", true, false},        {"rxvt-unicode-256color", false, false},
+      {"tmux-256color", true, true},  {"alacritty", true, true},
+      {"linux", false, false},        {"vt100", false, false},
+      {"screen", false, false},       {"no-such-terminal", false, false},
   };
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.term);
@@ -44,10 +48,12 @@ TEST(TerminalSession, TitleOnlyWhereTheTerminalTakesIt) {
     ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
     EXPECT_EQ(pty.screen.title(), c.title ? "Vornakester" : "shell");
     EXPECT_EQ(pty.screen.titleStack().size(), c.title ? 1u : 0u);
+    EXPECT_EQ(pty.screen.cursorColour(), c.cursorColour ? "rgb:aa/aa/aa" : "");
     pty.type("q");
     int status = pty.finish();
     EXPECT_TRUE(exitedWith(status, 0));
     EXPECT_TRUE(pty.screen.titleStack().empty());
+    EXPECT_EQ(pty.screen.cursorColour(), "") << "the terminal's own cursor colour back";
   }
 }
 
@@ -135,8 +141,9 @@ TEST_P(ColourModes, FromTheTerminalOrTheOption) {
     EXPECT_EQ(pty.screen.cell(1, 1).foreground, 3);
     EXPECT_EQ(pty.screen.cell(1, 1).background, 4);
     EXPECT_FALSE(pty.screen.rgb(26, 1).directBackground);
-    EXPECT_EQ(pty.screen.cursorColour(), "");
   }
+  // In both modes: grey on black would hide a cursor drawn in the cell's colours.
+  EXPECT_EQ(pty.screen.cursorColour(), "rgb:aa/aa/aa");
   pty.type("q");
   int status = pty.finish();
   EXPECT_TRUE(exitedWith(status, 0));
