@@ -45,8 +45,9 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     askAtStart(device_, keyboard_, clock_);
     RendererOptions chosen =
         rendererOptions(terminfo_, options.colours, keyboard_.answers(), display_.size().columns);
-    if (chosen.asciiGlyphs) guard::setClosingNote(kAsciiGlyphsAdvice);
+    bool ascii = chosen.asciiGlyphs;
     display_.useRenderer(std::move(chosen));
+    if (ascii) display_.setClosingNote(kAsciiGlyphsAdvice);
     startCursor_ = startAtTheCursor(keyboard_.answers(), display_);
   }
 

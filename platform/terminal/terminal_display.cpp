@@ -63,9 +63,15 @@ void TerminalDisplay::handBack() {
   guard::setFinishSequence(renderer_.finishSequence());
 }
 
+void TerminalDisplay::setClosingNote(std::string_view note) {
+  closingNote_ = note;
+  guard::setClosingNote(wrapWords(closingNote_, size_.columns));
+}
+
 void TerminalDisplay::readSize() {
   device_.readSize(size_);
   renderer_.setTerminalSize(size_.columns, size_.rows);
+  if (!closingNote_.empty()) guard::setClosingNote(wrapWords(closingNote_, size_.columns));
 }
 
 // The way out is set before the frame goes out: a signal can cut the

@@ -41,6 +41,9 @@ class TerminalDisplay {
   void bell() { device_.write("\a"); }
   // The terminal back to the shell (a stop): colours reset, the cursor shown.
   void handBack();
+  // A line for the way out, wrapped between words to the terminal's width
+  // (again after every resize).
+  void setClosingNote(std::string_view note);
   // What ends the game's screen on the way out.
   std::string finish() { return renderer_.finish(); }
 
@@ -60,6 +63,7 @@ class TerminalDisplay {
   CursorView cursor_{};
   bool hasFrame_ = false;
   bool redraw_ = false;
+  std::string closingNote_;
 };
 
 }  // namespace platform::terminal

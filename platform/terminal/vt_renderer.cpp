@@ -43,8 +43,8 @@ void appendMove(std::string& out, int row, int column) {
   out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
-// Lines of at most width columns, broken between words (a word longer than
-// a line is broken where the line ends); width 0 is unknown: one line.
+}  // namespace
+
 std::string wrapWords(std::string_view text, int width) {
   std::string out;
   std::size_t lineLength = 0;
@@ -67,8 +67,6 @@ std::string wrapWords(std::string_view text, int width) {
   }
   return out;
 }
-
-}  // namespace
 
 void VtRenderer::drawOver() {
   invalidate();

@@ -79,6 +79,30 @@ TEST(TerminalSession, EightBitTerminalGetsTheAsciiStandInsAndTheAdviceAtTheEnd) 
   EXPECT_EQ(pty.screen.words().find(advice), pty.screen.words().rfind(advice)) << "once";
 }
 
+// The advice at the end breaks between words, at the width the terminal has
+// by then: its rows read as the advice with a space at each break.
+TEST(TerminalSession, AdviceAtTheEndWrapsBetweenWords) {
+  for (int columns : {80, 103}) {
+    SCOPED_TRACE(columns);
+    PtyChild pty(30, 91, foundModes(), false);
+    pty.start(showReadyUntilQ);
+    ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+    pty.resize(30, columns);
+    pty.screen.feed("\x1b[H\x1b[2J");  // so that only what the game writes from here shows
+    // Resized: the game draws again, and from then on the note has the new width.
+    ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+    pty.type("q");
+    int status = pty.finish();
+    EXPECT_TRUE(exitedWith(status, 0));
+    int row = 1;
+    while (row <= pty.screen.rows() && !pty.screen.rowText(row).starts_with("vornakester:")) ++row;
+    std::string joined;
+    for (; row <= pty.screen.rows() && !pty.screen.rowText(row).empty(); ++row)
+      joined += (joined.empty() ? "" : " ") + pty.screen.rowText(row);
+    EXPECT_EQ(joined, std::string(kAsciiGlyphsAdvice)) << pty.screen.text();
+  }
+}
+
 // In a UTF-8 terminal the code page's glyphs are drawn, and nothing is said.
 TEST(TerminalSession, Utf8TerminalGetsTheCodePageGlyphs) {
   PtyChild pty(30, 80);
