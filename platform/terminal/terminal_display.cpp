@@ -38,6 +38,12 @@ void TerminalDisplay::terminalChanged() {
   redraw_ = true;
 }
 
+void TerminalDisplay::resized() {
+  TerminalSize before = size_;
+  readSize();
+  if (size_.columns != before.columns || size_.rows != before.rows) redraw_ = true;
+}
+
 bool TerminalDisplay::fits() const {
   return (size_.columns == 0 || size_.columns >= kColumns) &&
          (size_.rows == 0 || size_.rows >= kRows);

@@ -28,6 +28,8 @@ class TerminalDisplay {
   void redrawIfLost();
   // The terminal's contents are unknown and its size may have changed.
   void terminalChanged();
+  // A window-size signal: a redraw is due only where the size really changed.
+  void resized();
   bool redrawDue() const { return redraw_; }
 
   TerminalSize size() const { return size_; }

@@ -129,6 +129,7 @@ class PtyChild {
       if (fds[0].revents) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) screen.feed({buffer, static_cast<std::size_t>(n)});
+        if (n > 0) bytesDrawn += static_cast<std::size_t>(n);
         std::string answers = screen.takeAnswers();
         if (dropCursorAnswers)
           answers = std::regex_replace(answers, std::regex("\x1b\\[[0-9]+;[0-9]+R"), "");
@@ -222,6 +223,8 @@ class PtyChild {
 
   VtermScreen screen;
   std::string results;
+  // All the game has written to the terminal so far.
+  std::size_t bytesDrawn = 0;
 
  private:
   struct Pipe {

@@ -89,4 +89,35 @@ TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
   EXPECT_TRUE(pty.screen.cursorVisible());
 }
 
+// A storm of window-size signals costs nothing where the size stays, and
+// redraws at most once a frame where it changes at every signal.
+TEST(TerminalSession, SizeSignalStormRedrawsOnlyForANewSizeAtMostOnceAFrame) {
+  PtyChild pty(25, 80);
+  pty.start(showReadyUntilQ);
+  ASSERT_TRUE(pty.showsOnFirstRow("READY"));
+  pty.waitUntil([] { return false; }, 100ms);  // everything of the start read
+  std::size_t frame = pty.bytesDrawn;          // the start and a whole frame, at least
+
+  std::size_t before = pty.bytesDrawn;
+  for (int i = 0; i < 300; ++i) pty.signalGame(SIGWINCH);
+  pty.type("x");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("c120") != std::string::npos; }));
+  EXPECT_LT(pty.bytesDrawn - before, frame / 4) << "redrawn for signals of the same size";
+
+  before = pty.bytesDrawn;
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 300; ++i) pty.resize(30, 100 + i % 2);
+  pty.type("y");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("c121") != std::string::npos; }));
+  pty.waitUntil([] { return false; }, 50ms);  // the last redraw, held back a frame
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  std::size_t frames = static_cast<std::size_t>(took.count()) * 60 / 1000 + 2;
+  EXPECT_LE(pty.bytesDrawn - before, frames * frame) << "in " << took.count() << " ms";
+  EXPECT_EQ(pty.screen.rowText(1), "READY");
+  pty.type("q");
+  int status = pty.finish();
+  EXPECT_TRUE(exitedWith(status, 0));
+}
+
 }  // namespace
