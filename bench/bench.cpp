@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -254,8 +256,8 @@ std::string fixed(double value, int decimals) {
 
 // A scratch folder with the pictures, for one run of the game.
 std::string gameFolder(const std::string& pictures) {
-  std::string dir = (std::filesystem::temp_directory_path() / "vornakester-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
+  std::string dir = testing_support::makeTempFolder("vornakester-bench");
+  if (dir.empty()) {
     std::perror("mkdtemp");
     std::exit(1);
   }
@@ -281,8 +283,8 @@ class SoundServer {
   }
 
   explicit SoundServer(const std::string& pulseaudio) {
-    dir_ = (std::filesystem::temp_directory_path() / "vornakester-pulse-XXXXXX").string();
-    if (!mkdtemp(dir_.data())) return;
+    dir_ = testing_support::makeTempFolder("vornakester-pulse");
+    if (dir_.empty()) return;
     socket_ = dir_ + "/native";
     pid_ = fork();
     if (pid_ == 0) {

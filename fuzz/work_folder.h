@@ -7,11 +7,13 @@
 #include <string>
 #include <system_error>
 
+#include "tests/support/temp_folder.h"
+
 namespace fuzz {
 
 inline std::string makeWorkFolder(const std::string& prefix) {
-  std::string dir = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (::mkdtemp(dir.data()) == nullptr) return {};
+  std::string dir = testing_support::makeTempFolder(prefix);
+  if (dir.empty()) return {};
   static std::string folder;
   folder = dir;
   std::atexit([] {

@@ -7,7 +7,10 @@ namespace platform::terminal {
 void JobControl::handleSignals() {
   guard::Signals signals = guard::takeSignals();
   if (signals.continued) device_.enterRawMode();
-  if (signals.resized || signals.continued) display_.terminalChanged();
+  if (signals.continued)
+    display_.terminalChanged();
+  else if (signals.resized)
+    display_.resized();
   if (signals.stopAsked) suspend();
 }
 

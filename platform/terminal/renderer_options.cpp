@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,13 +37,30 @@ std::string_view termName() {
 // The Linux console prints DECSCUSR instead of obeying it, and OSC strings too.
 bool linuxConsole() { return termName().starts_with("linux"); }
 
-// The title is set where the terminal surely takes it: its terminfo entry
-// has a status line (hs: kitty, st, tmux, urxvt, alacritty), or it is xterm
-// or says it is (GNOME Terminal, Konsole and most others); never on the
-// Linux console or a terminal with no entry.
+bool termStartsWithOneOf(std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names)
+    if (termName().starts_with(name)) return true;
+  return false;
+}
+
+// The title is set only where the terminal is known to take it and to keep
+// a stack of titles (XTWINOPS 22 and 23), so that its own comes back at the
+// end: xterm and those that say they are xterm (GNOME Terminal, Konsole,
+// kitty), mlterm, alacritty, foot and tmux. Elsewhere (st, urxvt, the Linux
+// console, a terminal with no entry) the title is left alone: a stale
+// "Vornakester" would outlast the game.
 bool terminalTakesTitle(const std::optional<TerminfoEntry>& terminfo) {
   if (!terminfo || linuxConsole()) return false;
-  return terminfo->flags.contains("hs") || termName().starts_with("xterm");
+  return termStartsWithOneOf({"xterm", "mlterm", "alacritty", "foot", "tmux"});
+}
+
+// The cursor's colour is set (OSC 12) where the terminal also puts its own
+// back (OSC 112): where its entry says it can (Cs: xterm, alacritty, tmux),
+// in st, and in those that say they are xterm. urxvt takes OSC 12 but has no
+// OSC 112, and would keep the game's grey after it: there it is left alone.
+bool terminalTakesCursorColour(const std::optional<TerminfoEntry>& terminfo) {
+  if (!terminfo || linuxConsole()) return false;
+  return terminfo->strings.contains("Cs") || termStartsWithOneOf({"xterm", "st"});
 }
 
 // OSC 12's colour: the PC's light grey.
@@ -77,7 +95,10 @@ RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
   if (answers.kitty) add(kKittyPush, kKittyPop);
   // The title is pushed on the terminal's stack of titles, and popped at the end.
   if (terminalTakesTitle(terminfo)) add("\x1b[22;0t\x1b]2;Vornakester\x1b\\", "\x1b[23;0t");
-  if (options.exactColours) add("\x1b]12;" + cursorColour() + "\x1b\\", "\x1b]112\x1b\\");
+  // In both colour modes: many terminals draw the cursor in the cell's
+  // colours, and the game's grey on black would hide it.
+  if (terminalTakesCursorColour(terminfo))
+    add("\x1b]12;" + cursorColour() + "\x1b\\", "\x1b]112\x1b\\");
   return options;
 }
 

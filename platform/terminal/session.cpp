@@ -30,6 +30,9 @@ namespace platform::terminal {
 
 namespace {
 
+// A storm of size changes (a window being dragged) redraws at most this often.
+constexpr Nanos kFrameTime = 1'000'000'000 / 60;
+
 // Owns the parts and wires them into the game's display and keyboard.
 class TerminalSession final : public Session, public Display, public Keyboard {
  public:
@@ -45,8 +48,9 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     askAtStart(device_, keyboard_, clock_);
     RendererOptions chosen =
         rendererOptions(terminfo_, options.colours, keyboard_.answers(), display_.size().columns);
-    if (chosen.asciiGlyphs) guard::setClosingNote(kAsciiGlyphsAdvice);
+    bool ascii = chosen.asciiGlyphs;
     display_.useRenderer(std::move(chosen));
+    if (ascii) display_.setClosingNote(kAsciiGlyphsAdvice);
     startCursor_ = startAtTheCursor(keyboard_.answers(), display_);
   }
 
@@ -91,7 +95,11 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         refresh();
         return keyboard_.keys().takeAll();
       }
-      keyboard_.pump(deadline);
+      // A redraw held back by the frame time wakes the wait when it is due.
+      std::optional<Nanos> wake = deadline;
+      if (display_.redrawDue() && (!wake || *wake > lastRedraw_ + kFrameTime))
+        wake = lastRedraw_ + kFrameTime;
+      keyboard_.pump(wake);
     }
   }
 
@@ -99,10 +107,12 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   // Brings the screen up to date after a resize or a resume; while the
   // terminal is too small the game is held here.
   void refresh() {
-    if (!display_.fits())
+    if (!display_.fits()) {
       waitUntilFits(display_, keyboard_);
-    else
+    } else if (display_.redrawDue() && clock_.now() >= lastRedraw_ + kFrameTime) {
       display_.redrawIfLost();
+      lastRedraw_ = clock_.now();
+    }
   }
 
   TerminalDevice device_;
@@ -114,6 +124,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   JobControl jobs_{device_, display_};
   TerminalKeyboard keyboard_;
   Position startCursor_{};
+  Nanos lastRedraw_ = 0;
   bool interactive_;
   bool stdoutIsTerminal_;
 };

@@ -38,6 +38,12 @@ void TerminalDisplay::terminalChanged() {
   redraw_ = true;
 }
 
+void TerminalDisplay::resized() {
+  TerminalSize before = size_;
+  readSize();
+  if (size_.columns != before.columns || size_.rows != before.rows) redraw_ = true;
+}
+
 bool TerminalDisplay::fits() const {
   return (size_.columns == 0 || size_.columns >= kColumns) &&
          (size_.rows == 0 || size_.rows >= kRows);
@@ -63,9 +69,15 @@ void TerminalDisplay::handBack() {
   guard::setFinishSequence(renderer_.finishSequence());
 }
 
+void TerminalDisplay::setClosingNote(std::string_view note) {
+  closingNote_ = note;
+  guard::setClosingNote(wrapWords(closingNote_, size_.columns));
+}
+
 void TerminalDisplay::readSize() {
   device_.readSize(size_);
   renderer_.setTerminalSize(size_.columns, size_.rows);
+  if (!closingNote_.empty()) guard::setClosingNote(wrapWords(closingNote_, size_.columns));
 }
 
 // The way out is set before the frame goes out: a signal can cut the

@@ -28,6 +28,8 @@ class TerminalDisplay {
   void redrawIfLost();
   // The terminal's contents are unknown and its size may have changed.
   void terminalChanged();
+  // A window-size signal: a redraw is due only where the size really changed.
+  void resized();
   bool redrawDue() const { return redraw_; }
 
   TerminalSize size() const { return size_; }
@@ -41,6 +43,9 @@ class TerminalDisplay {
   void bell() { device_.write("\a"); }
   // The terminal back to the shell (a stop): colours reset, the cursor shown.
   void handBack();
+  // A line for the way out, wrapped between words to the terminal's width
+  // (again after every resize).
+  void setClosingNote(std::string_view note);
   // What ends the game's screen on the way out.
   std::string finish() { return renderer_.finish(); }
 
@@ -60,6 +65,7 @@ class TerminalDisplay {
   CursorView cursor_{};
   bool hasFrame_ = false;
   bool redraw_ = false;
+  std::string closingNote_;
 };
 
 }  // namespace platform::terminal

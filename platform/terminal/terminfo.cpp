@@ -41,6 +41,7 @@ std::optional<TerminfoEntry> readTerminfo() {
   for (const KeyCapability& capability : keyCapabilities()) readString(capability.name);
   readString("smkx");
   readString("rmkx");
+  readString("Cs");  // the cursor's colour
   for (const char* flag : {"RGB", "Tc", "hs"})
     if (tigetflag(flag) > 0) entry.flags.insert(flag);
   del_curterm(cur_term);

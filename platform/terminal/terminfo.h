@@ -1,6 +1,6 @@
 // The terminal's terminfo entry, read through libtinfo: the few strings and
-// flags the game uses (its key strings, smkx and rmkx; RGB, Tc and hs). The only file that talks to
-// libtinfo.
+// flags the game uses (its key strings, smkx, rmkx and Cs; RGB, Tc and hs). The only file that
+// talks to libtinfo.
 #pragma once
 
 #include <map>

@@ -18,6 +18,9 @@ void appendRgb(std::string& out, Rgb colour) {
   out += std::to_string(colour.r) + ';' + std::to_string(colour.g) + ';' + std::to_string(colour.b);
 }
 
+// Exact colours go in two sequences of at most seven parameters: mlterm
+// acts on only the first ten of a sequence, and drops both colours of a
+// longer one.
 void appendSgr(std::string& out, std::uint8_t attr, bool exact) {
   int fg = attr & 0x0F;
   int bg = (attr >> 4) & 0x07;
@@ -25,7 +28,7 @@ void appendSgr(std::string& out, std::uint8_t attr, bool exact) {
   if (exact) {
     out += "38;2;";
     appendRgb(out, kPcPalette[static_cast<std::size_t>(fg)]);
-    out += ";48;2;";
+    out += "m\x1b[48;2;";
     appendRgb(out, kPcPalette[static_cast<std::size_t>(bg)]);
   } else {
     out += std::to_string(fg < 8 ? 30 + kAnsiOfPc[fg] : 90 + kAnsiOfPc[fg - 8]);
@@ -40,8 +43,8 @@ void appendMove(std::string& out, int row, int column) {
   out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
-// Lines of at most width columns, broken between words (a word longer than
-// a line is broken where the line ends); width 0 is unknown: one line.
+}  // namespace
+
 std::string wrapWords(std::string_view text, int width) {
   std::string out;
   std::size_t lineLength = 0;
@@ -64,8 +67,6 @@ std::string wrapWords(std::string_view text, int width) {
   }
   return out;
 }
-
-}  // namespace
 
 void VtRenderer::drawOver() {
   invalidate();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/platform.h"
@@ -26,6 +27,10 @@ struct RendererOptions {
   std::string modesOn;
   std::string modesOff;
 };
+
+// Lines of at most width columns, broken between words (a word longer than
+// a line is broken where the line ends); width 0 is unknown: one line.
+std::string wrapWords(std::string_view text, int width);
 
 class VtRenderer {
  public:

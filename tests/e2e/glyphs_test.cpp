@@ -43,7 +43,11 @@ TEST_F(Glyphs, AnEightBitTerminalGetsTheAsciiStandInsAndTheAdviceAtTheEnd) {
   EXPECT_TRUE(status->exited() && status->code() == 0) << status->describe();
   EXPECT_TRUE(modesRestored(*term));
   std::string advice(platform::terminal::kAsciiGlyphsAdvice);
-  std::string shown = term->joinedText();
+  // Wrapped between words: the rows read as the advice with each run of
+  // blanks taken as one space.
+  std::string shown;
+  for (char c : term->joinedText())
+    if (c != ' ' || shown.empty() || shown.back() != ' ') shown += c;
   std::size_t at = shown.find(advice);
   EXPECT_NE(at, std::string::npos) << term->dump();
   EXPECT_EQ(at, shown.rfind(advice)) << "said once";

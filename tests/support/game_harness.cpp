@@ -92,18 +92,12 @@ long bytesReadSoFar() {
 }
 
 TempWorkDir::TempWorkDir() : previous_(std::filesystem::current_path()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vornakester-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  }
-  path_ = pattern;
-  std::filesystem::current_path(path_);
+  std::filesystem::current_path(folder_.path());
 }
 
 TempWorkDir::~TempWorkDir() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "game/game.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_platform.h"
 
 namespace testing_support {
@@ -81,11 +82,11 @@ class TempWorkDir {
   ~TempWorkDir();
   TempWorkDir(const TempWorkDir&) = delete;
   TempWorkDir& operator=(const TempWorkDir&) = delete;
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return folder_.path(); }
 
  private:
   std::string previous_;
-  std::string path_;
+  TempFolder folder_;
 };
 
 }  // namespace testing_support

@@ -13,6 +13,7 @@
 
 #include "console/files.h"
 #include "console/text_screen.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -49,20 +50,13 @@ TEST(Pictures, EachIsAHeaderAndTheWholeScreenAndLoads) {
 // Runs the tool on sources written into a fresh folder.
 class PictureTool : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string base = testing::TempDir() + "picture_tool_XXXXXX";
-    ASSERT_NE(mkdtemp(base.data()), nullptr);
-    dir_ = base;
-    reset();
-  }
+  void SetUp() override { reset(); }
   // Blank art in light grey, and no output yet.
   void reset() {
     art_.assign(25, std::string(80, ' '));
     colours_.assign(25, std::string(80, '7'));
     std::filesystem::remove(output());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static void writeLines(const std::string& path, const std::vector<std::string>& lines) {
     std::ofstream out(path, std::ios::binary);
     for (const auto& line : lines) out << line << '\n';
@@ -81,7 +75,8 @@ class PictureTool : public testing::Test {
   }
   std::string output() const { return dir_ + "/art.b"; }
 
-  std::string dir_;
+  testing_support::TempFolder folder_{"picture-tool"};
+  const std::string& dir_ = folder_.path();
   std::vector<std::string> art_;
   std::vector<std::string> colours_;
   std::string error_;

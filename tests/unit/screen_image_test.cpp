@@ -13,6 +13,7 @@
 #include "console/run_time_error.h"
 #include "console/text_screen.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -51,13 +52,6 @@ int openDescriptors() {
 
 class ScreenImage : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string base = testing::TempDir() + "screen_image_XXXXXX";
-    ASSERT_NE(mkdtemp(base.data()), nullptr);
-    dir_ = base;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string write(const std::string& name, const Bytes& bytes) {
     std::string path = dir_ + "/" + name;
     std::ofstream out(path, std::ios::binary);
@@ -66,7 +60,8 @@ class ScreenImage : public testing::Test {
     return path;
   }
 
-  std::string dir_;
+  testing_support::TempFolder folder_{"screen-image"};
+  const std::string& dir_ = folder_.path();
 };
 
 TEST_F(ScreenImage, ValidPictureReplacesEveryCellAndLeavesCursorColoursAndRegion) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -76,6 +77,42 @@ TEST(VtRenderer, ShowsGlyphsInTheirPcColours) {
   EXPECT_EQ(screen.cell(2, 2), (VtermScreen::Cell{U' ', 7, 0, false}));
   // The last cell must not have scrolled the screen.
   EXPECT_EQ(screen.cell(1, 1).glyph, U'█');
+}
+
+// The most parameters one CSI sequence carries in this output.
+std::size_t mostParameters(std::string_view bytes) {
+  std::size_t most = 0;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 2)) {
+    std::size_t count = 1;
+    for (std::size_t i = at + 2; i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F; ++i)
+      count += bytes[i] == ';';
+    most = std::max(most, count);
+  }
+  return most;
+}
+
+// Exact colours, blinking too, in sequences of at most ten parameters, the
+// most mlterm takes (it shows no colour at all for a longer one); and still
+// the PC's colours.
+TEST(VtRenderer, ExactColoursInShortSequences) {
+  Cells cells = blankFrame();
+  at(cells, 1, 1) = {'A', 0x9E};  // blinking yellow on blue
+  at(cells, 1, 2) = {'B', 0x16};  // brown on blue
+  platform::terminal::RendererOptions options;
+  options.exactColours = true;
+  VtRenderer renderer(options);
+  std::string bytes = renderer.render(cells, CursorView{});
+  EXPECT_LE(mostParameters(bytes), 10u) << bytes;
+  VtermScreen screen(25, 80);
+  screen.feed(bytes);
+  VtermScreen::CellRgb yellow = screen.rgb(1, 1);
+  EXPECT_TRUE(yellow.direct);
+  EXPECT_EQ(yellow.foreground, (VtermScreen::Rgb{255, 255, 85}));
+  EXPECT_EQ(yellow.background, (VtermScreen::Rgb{0, 0, 170}));
+  EXPECT_TRUE(screen.cell(1, 1).blink);
+  EXPECT_EQ(screen.rgb(1, 2).foreground, (VtermScreen::Rgb{170, 85, 0}));
+  EXPECT_FALSE(screen.cell(1, 2).blink);
 }
 
 TEST(VtRenderer, ShowsEveryCode) {

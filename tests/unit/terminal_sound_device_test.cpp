@@ -28,6 +28,7 @@
 #include "platform/common/square_wave.h"
 #include "platform/common/system_clock.h"
 #include "platform/terminal/sound_device.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -97,18 +98,15 @@ int playToFile(const std::string& folder, const std::string& path) {
 }
 
 TEST(SoundDevice, PlaysTonesAsTheExactSquareWave) {
-  char folder[] = "/tmp/vornakester-sound-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string path = std::string(folder) + "/played.raw";
-  int status = statusInChild([&] { return playToFile(folder, path); });
+  testing_support::TempFolder folder("vornakester-sound");
+  std::string path = folder.path() + "/played.raw";
+  int status = statusInChild([&] { return playToFile(folder.path(), path); });
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  std::remove(path.c_str());
-  rmdir(folder);
 
   // Silence until the callback after startRun, then the tone from its first sample.
   std::size_t start = 0;

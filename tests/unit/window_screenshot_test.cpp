@@ -1,5 +1,6 @@
 // Writes the README's screenshot: the welcome screen as the window's
-// renderer draws it, made from the game on the test backend.
+// renderer draws it, made from the game on the test backend; the one in
+// doc/ must be that picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +34,17 @@ TEST(WindowScreenshot, TheWelcomeScreenIsWrittenAsAPngThatReadsBackTheSame) {
   EXPECT_EQ(width, kScreenWidth);
   EXPECT_EQ(height, kScreenHeight);
   EXPECT_TRUE(back == pixels) << "the PNG does not read back as the frame";
+
+  // The README shows what the renderer draws today; when a change to the
+  // renderer, the font or the welcome screen is meant, the new picture is
+  // the one written above.
+  std::vector<std::uint32_t> shown =
+      testing_support::readOwnPng(VORNAKESTER_README_SCREENSHOT, width, height);
+  ASSERT_FALSE(shown.empty()) << VORNAKESTER_README_SCREENSHOT << " is not a PNG of our writer's";
+  EXPECT_EQ(width, kScreenWidth);
+  EXPECT_EQ(height, kScreenHeight);
+  EXPECT_TRUE(shown == pixels) << VORNAKESTER_README_SCREENSHOT
+                               << " is not what the renderer draws; the new one is " << output;
 }
 
 }  // namespace
