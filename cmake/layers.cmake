@@ -84,6 +84,10 @@ endfunction()
 # with only the libraries the layer itself links, so a call it declared by
 # hand into a library it does not link (SDL, say) fails the build.
 function(layer_links_alone target)
+  # The browser build links everything into one program anyway.
+  if(EMSCRIPTEN)
+    return()
+  endif()
   set(main ${CMAKE_BINARY_DIR}/layers/links_alone.cpp)
   file(WRITE ${main} "int main() { return 0; }\n")
   add_executable(${target}_links_alone ${main})
