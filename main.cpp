@@ -7,16 +7,15 @@
 
 #include "app/run_game.h"
 #include "console/console.h"
-#include "console/files.h"
 #include "launch/launch.h"
+#include "platform/posix/posix_storage.h"
 #include "platform/terminal/session.h"
 #include "platform/window/window_session.h"
 
 namespace {
 
-int play(platform::Platform machine, const launch::Launch& start) {
+int play(platform::Platform machine) {
   console::Console console(machine);
-  console::setPictureFolder(start.pictureFolder);
   return app::runGame(console);
 }
 
@@ -31,7 +30,8 @@ int playInWindow(const launch::Launch& start) {
   auto session = platform::window::openWindowSession(error);
   if (!session) return fail(error);
   try {
-    return play(session->platform(), start);
+    platform::posix::PosixStorage storage(start.pictureFolder);
+    return play(session->platform(storage));
   } catch (const platform::window::WindowClosed&) {
     return 0;
   }
@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
                           : platform::terminal::ColourMode::Ansi16;
   std::string error;
   auto session = platform::terminal::openSession(error, options);
-  if (session) return play(session->platform(), start);
+  if (session) {
+    platform::posix::PosixStorage storage(start.pictureFolder);
+    return play(session->platform(storage));
+  }
   // No terminal (a desktop launcher, say) but a display: the window.
   if (platform::window::displayNamed()) return playInWindow(start);
   return fail(error);

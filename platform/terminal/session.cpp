@@ -58,8 +58,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     close(device_.fd());
   }
 
-  Platform platform() override {
-    return {*this, *this, clock_, *sound_, interactive_, startCursor_, startTime_};
+  Platform platform(Storage& storage) override {
+    return {*this, *this, clock_, *sound_, storage, interactive_, startCursor_, startTime_};
   }
 
   void present(const Cells& cells, const CursorView& cursor,

@@ -118,7 +118,9 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   }
 
   // The game's screen starts empty, with the cursor at the top left.
-  Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
+  Platform platform(Storage& storage) override {
+    return {*this, *this, clock_, *sound_, storage, true, {1, 1}, startTime_};
+  }
 
   // The window shows the cells alone: nothing was on it before the game.
   void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override {

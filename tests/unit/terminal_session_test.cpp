@@ -25,12 +25,16 @@
 #include <regex>
 #include <stdexcept>
 
+#include "platform/posix/posix_storage.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/kitty_keys.h"
 #include "platform/terminal/session.h"
 #include "tests/support/vterm_screen.h"
 
 namespace {
+
+// The sessions' files; these tests use none.
+platform::posix::PosixStorage gStorage;
 
 using namespace std::chrono_literals;
 using platform::Cell;
@@ -121,7 +125,7 @@ int showUntilQ(int report, const Cells& cells,
   std::string error;
   auto session = openSession(error, options);
   if (!session) return 90;
-  platform::Platform p = session->platform();
+  platform::Platform p = session->platform(gStorage);
   p.display.present(cells, CursorView{}, kCleared);
   waitForKey(p, report, platform::characterKey('q'));
   return 0;
@@ -414,7 +418,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
         std::string error;
         auto session = openSession(error);
         if (!session) return 90;
-        platform::Platform p = session->platform();
+        platform::Platform p = session->platform(gStorage);
         p.display.present(frameWithText("READY"), CursorView{2, 5, true, true}, kCleared);
         waitForKey(p, report, platform::characterKey('q'));
         switch (c.end) {
@@ -506,7 +510,7 @@ TEST(TerminalSession, ForeignExceptionEndsWithOneLineAndStatus70) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     std::fputs("silenced while the game runs\n", stderr);
     std::fflush(stderr);
@@ -545,7 +549,7 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     winsize size{};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
@@ -601,7 +605,7 @@ TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    session->platform().display.present(frameWithText("READY"), CursorView{}, kCleared);
+    session->platform(gStorage).display.present(frameWithText("READY"), CursorView{}, kCleared);
     return 0;
   });
   ASSERT_TRUE(pty.waitUntil([&] {
@@ -620,7 +624,7 @@ TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, {KeyKind::Enter, 0});
     p.display.bell();
@@ -665,7 +669,7 @@ TEST(TerminalSession, WaitSleepsUntilTheDeadline) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{3, 3, true, false}, kCleared);
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
@@ -713,7 +717,7 @@ TEST_P(ReportsLines, OnlyWhenStandardOutputIsNotTheTerminal) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.reportLine("Input past end of file in module VORNAKES at address 0001:0002");
     return p.interactive ? 10 : 11;
   });
@@ -770,7 +774,7 @@ int reportStartUntilQ(int report) {
   std::string error;
   auto session = openSession(error);
   if (!session) return 90;
-  platform::Platform p = session->platform();
+  platform::Platform p = session->platform(gStorage);
   writeString(report, startOf(p));
   waitForKey(p, report, platform::characterKey('q'));
   return 0;
@@ -853,7 +857,7 @@ TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
     if (!session) return 90;
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     // The seed's time was read before the wait for the answer, not after it.
     auto hundredths = [](const platform::TimeOfDay& t) {
       return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
@@ -905,7 +909,7 @@ TEST(TerminalSession, SignalDuringTheRestoreOnTheWayOutWaitsForIt) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, platform::characterKey('q'));
     // The restore's first write now blocks until the test lets output flow.
@@ -942,7 +946,7 @@ TEST(TerminalSession, ReportToAClosedPipeIsNoSecondFault) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    session->platform().display.reportLine("Disk full in module VORNAKES at address 0001:0002");
+    session->platform(gStorage).display.reportLine("Disk full in module VORNAKES at address 0001:0002");
     session.reset();
     return 0;
   });
@@ -1020,7 +1024,7 @@ TEST_P(StartUpQuestions, NeverHoldTheStartLong) {
     if (!session) return 90;
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n");
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, platform::characterKey('q'));
