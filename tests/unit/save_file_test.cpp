@@ -613,4 +613,43 @@ TEST_F(SaveFileTest, StartUpRemovesTheTemporaryFilesOfSavesThatDied) {
   EXPECT_FALSE(std::filesystem::exists(cases[2].name));
 }
 
+// A save file that is a symbolic link: start-up creates nothing through it,
+// and a save puts the real file in the link's place, leaving alone what the
+// link pointed to.
+TEST_F(SaveFileTest, ASaveLinkIsReplacedAndNothingIsCreatedThroughIt) {
+  const std::string oldSave = "\"P166 Desktop\",77,\"Average\",\"ISDN\",-1\r\n";
+  std::filesystem::create_directory("elsewhere");
+  struct Case {
+    const char* name;
+    bool targetThere;
+    std::optional<int> restoreError;
+  };
+  const Case cases[] = {
+      {"a link to nothing", false, 53},
+      {"a link to a file", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(game::kSaveFileName);
+    std::filesystem::remove("elsewhere/saved");
+    if (c.targetThere) writeBytes("elsewhere/saved", oldSave);
+    std::filesystem::create_symlink("elsewhere/saved", game::kSaveFileName);
+
+    game::ensureSaveFileExists(gFiles);
+    EXPECT_TRUE(std::filesystem::is_symlink(game::kSaveFileName));
+    EXPECT_EQ(std::filesystem::exists("elsewhere/saved"), c.targetThere);
+    GameState restored;
+    EXPECT_EQ(errorOf([&] { game::readSaveFile(gFiles, restored); }), c.restoreError);
+
+    game::writeSaveFile(gFiles, newGame());
+    EXPECT_FALSE(std::filesystem::is_symlink(game::kSaveFileName));
+    EXPECT_EQ(readBytes(game::kSaveFileName), kNewGameRecord);
+    EXPECT_EQ(std::filesystem::exists("elsewhere/saved"), c.targetThere);
+    if (c.targetThere) {
+      EXPECT_EQ(readBytes("elsewhere/saved"), oldSave);
+    }
+    EXPECT_EQ(namesHere(), (std::vector<std::string>{game::kSaveFileName, "elsewhere"}));
+  }
+}
+
 }  // namespace
