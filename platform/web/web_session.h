@@ -1,6 +1,6 @@
 // The web front end: the PC's colour text display on the page's canvas, keys
 // from its keyboard events, the browser's clocks and Web Audio; the game's
-// files are kept by the page (web/page.js). Every wait sleeps in the
+// files are web_storage.h's. Every wait sleeps in the
 // browser's event loop through Asyncify. Built only with
 // emscripten (web/CMakeLists.txt).
 #pragma once
@@ -19,7 +19,8 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
  public:
   WebSession();
 
-  Platform platform() { return {*this, *this, clock_, *this, true}; }
+  // The session's services with the game's files in storage.
+  Platform platform(Storage& storage) { return {*this, *this, clock_, *this, storage, true}; }
 
   // The canvas shows the cells alone, so the screen's history does not
   // matter here.
