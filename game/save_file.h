@@ -67,7 +67,6 @@ class SaveFieldReader {
 void readSaveFields(SaveFieldReader& reader, GameState& state);
 
 // Reads the save file (53 when it has gone).
-void readSaveFile(console::Files& files, GameState& state,
-                  const std::string& path = kSaveFileName);
+void readSaveFile(console::Files& files, GameState& state, const std::string& path = kSaveFileName);
 
 }  // namespace game

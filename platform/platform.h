@@ -153,15 +153,15 @@ class ToneOutput {
 // Why a file could not be used, in the kinds the game tells apart.
 enum class FileFault : std::uint8_t {
   None,
-  NotFound,      // the file is not there, its folder is
-  PathNotFound,  // a folder of the path is not there
-  AccessDenied,  // no access, or not a regular file of the game's (a folder, a pipe, ...)
-  Locked,        // held by another program, or the medium is write-protected
-  NoRoomForFile, // the folder or the disk has no room for one more file
-  DiskFull,      // the data does not fit
-  NotReady,      // the device is not there
-  DeviceFault,   // the medium failed to write
-  IoError,       // any other failure of the device
+  NotFound,       // the file is not there, its folder is
+  PathNotFound,   // a folder of the path is not there
+  AccessDenied,   // no access, or not a regular file of the game's (a folder, a pipe, ...)
+  Locked,         // held by another program, or the medium is write-protected
+  NoRoomForFile,  // the folder or the disk has no room for one more file
+  DiskFull,       // the data does not fit
+  NotReady,       // the device is not there
+  DeviceFault,    // the medium failed to write
+  IoError,        // any other failure of the device
 };
 
 // The files of the game: the save file and the pictures, by name relative to
@@ -174,12 +174,10 @@ class Storage {
   // The start of the file at path: at most limit bytes into bytes, fewer only
   // where the file ends first. Nothing past limit is read, however long (or
   // endless) the file. Always what the store holds at the moment of the call.
-  virtual FileFault readStart(const std::string& path, std::size_t limit,
-                              std::string& bytes) = 0;
+  virtual FileFault readStart(const std::string& path, std::size_t limit, std::string& bytes) = 0;
   // The same for a picture of the game named name: taken from the game's
   // folder, or from the installed pictures where it is missing there.
-  virtual FileFault readPicture(const std::string& name, std::size_t limit,
-                                std::string& bytes) = 0;
+  virtual FileFault readPicture(const std::string& name, std::size_t limit, std::string& bytes) = 0;
   // Makes sure a file is at path: a missing one is created empty, an existing
   // one is left exactly as it is (bytes and times). The file must be readable
   // and writable: one without any read or any write permission is refused

@@ -258,8 +258,7 @@ int writeAllBytes(int fd, std::string_view bytes) {
   return 0;
 }
 
-FileFault PosixStorage::readStart(const std::string& path, std::size_t limit,
-                                  std::string& bytes) {
+FileFault PosixStorage::readStart(const std::string& path, std::size_t limit, std::string& bytes) {
   return faultOf([&] {
     FileHandle file = openRegularFile(path, O_RDONLY, 0);
     std::string read(limit, '\0');

@@ -6,12 +6,10 @@
 
 // The page's side lives in web/storage.js. Each call waits (through
 // Asyncify) for the store's answer: a length or one of the answers below.
-EM_ASYNC_JS(int, jsStoreRead, (const char* name, char* buffer, int limit), {
-  return await vornakesterStorage.read(UTF8ToString(name), buffer, limit);
-});
-EM_ASYNC_JS(int, jsStoreEnsure, (const char* name), {
-  return await vornakesterStorage.ensure(UTF8ToString(name));
-});
+EM_ASYNC_JS(int, jsStoreRead, (const char* name, char* buffer, int limit),
+            { return await vornakesterStorage.read(UTF8ToString(name), buffer, limit); });
+EM_ASYNC_JS(int, jsStoreEnsure, (const char* name),
+            { return await vornakesterStorage.ensure(UTF8ToString(name)); });
 EM_ASYNC_JS(int, jsStoreReplace, (const char* name, const char* bytes, int length), {
   return await vornakesterStorage.replace(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
@@ -46,8 +44,7 @@ FileFault WebStorage::readStart(const std::string& path, std::size_t limit, std:
   return FileFault::None;
 }
 
-FileFault WebStorage::readPicture(const std::string& name, std::size_t limit,
-                                  std::string& bytes) {
+FileFault WebStorage::readPicture(const std::string& name, std::size_t limit, std::string& bytes) {
   return pictures_.readStart(name, limit, bytes);
 }
 
@@ -58,8 +55,7 @@ FileFault WebStorage::ensureExists(const std::string& path) {
 
 FileFault WebStorage::replace(const std::string& path, std::string_view bytes) {
   if (!inFolder(path)) return FileFault::PathNotFound;
-  std::string name = path;
-  return faultOf(jsStoreReplace(name.c_str(), bytes.data(), static_cast<int>(bytes.size())));
+  return faultOf(jsStoreReplace(path.c_str(), bytes.data(), static_cast<int>(bytes.size())));
 }
 
 }  // namespace platform::web
