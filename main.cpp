@@ -5,17 +5,17 @@
 
 #include "app/run_game.h"
 #include "console/console.h"
-#include "console/files.h"
 #include "launch/front_ends.h"
 #include "launch/launch.h"
+#include "platform/posix/posix_storage.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   launch::Launch start = launch::prepareToPlay(args);
   if (start.exitStatus) return *start.exitStatus;
-  return launch::playOnFrontEnd(start, [&start](platform::Platform machine) {
+  platform::posix::PosixStorage storage(start.pictureFolder);
+  return launch::playOnFrontEnd(start, storage, [](platform::Platform machine) {
     console::Console console(machine);
-    console::setPictureFolder(start.pictureFolder);
     return app::runGame(console);
   });
 }

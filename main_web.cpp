@@ -5,7 +5,10 @@
 
 #include "app/run_game.h"
 #include "console/console.h"
+#include "console/run_time_error.h"
+#include "game/save_file.h"
 #include "platform/web/web_session.h"
+#include "platform/web/web_storage.h"
 
 EM_JS(void, jsGameEnded, (), { vornakesterPage.gameEnded(); });
 
@@ -20,6 +23,9 @@ char keyBuffer[64];
 
 std::string text;
 platform::common::Pixels reference;
+
+// The start of a file the page's "Load save" was given, as much as a restore reads.
+char saveBuffer[game::kSaveFileLimit + 1];
 
 }  // namespace
 
@@ -45,6 +51,27 @@ EMSCRIPTEN_KEEPALIVE int vornakester_cursor() {
   return (cursor.visible ? 10000 : 0) + cursor.row * 100 + cursor.column;
 }
 
+// A file the page's "Load save" was given, checked by the restore's own
+// reader: 0 when it takes the file, else the run-time error a restore of it
+// would stop with.
+EMSCRIPTEN_KEEPALIVE char* vornakester_save_buffer() { return saveBuffer; }
+
+EMSCRIPTEN_KEEPALIVE int vornakester_check_save(int length) {
+  game::SaveFieldReader reader(std::string_view(saveBuffer, static_cast<std::size_t>(length)));
+  game::GameState state;
+  try {
+    game::readSaveFields(reader, state);
+  } catch (const console::RunTimeError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vornakester_error_text(int number) {
+  text = console::errorText(number);
+  return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* vornakester_reference_pixels() {
   reference = session ? session->referencePixels() : platform::common::Pixels();
   return reference.data();
@@ -54,7 +81,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* vornakester_reference_pixels() {
 int main() {
   static platform::web::WebSession web;
   session = &web;
-  platform::Platform machine = session->platform();
+  static platform::web::WebStorage storage;
+  platform::Platform machine = session->platform(storage);
   console::Console console(machine);
   int status = app::runGame(console);
   jsGameEnded();

@@ -19,7 +19,7 @@ using game::Screen;
 void startUp(game::Game& game) {
   game.random.seedFromClock(console::clockSeconds(game.keyWait.timeOfDayAtStart()));
   game.state.cardGenerator = 1;
-  game::ensureSaveFileExists();
+  game::ensureSaveFileExists(game.files);
   game::runIntro(game);
   game::drawTitleFrame(game.screen);
 }

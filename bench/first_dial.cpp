@@ -14,7 +14,7 @@
 int main() {
   testing_support::VirtualPlatform machine;
   testing_support::WavToneOutput wav(machine);
-  platform::Platform seam{machine, machine, machine, wav, true};
+  platform::Platform seam{machine, machine, machine, wav, machine.storage, true};
   console::Console console(seam);
   game::Game game(console);
   game::startNewGame(game.state);

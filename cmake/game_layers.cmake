@@ -9,6 +9,8 @@ file(GLOB console_sources CONFIGURE_DEPENDS ${VORNAKESTER_TOP}/console/*.cpp)
 add_library(console STATIC ${console_sources})
 layer_include_root(console PUBLIC console)
 target_link_libraries(console PUBLIC platform)
+forbid_system_calls(console)
+layer_links_alone(console)
 
 file(GLOB game_sources CONFIGURE_DEPENDS ${VORNAKESTER_TOP}/game/*.cpp)
 add_library(game STATIC ${game_sources})

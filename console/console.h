@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/bell.h"
+#include "console/files.h"
 #include "console/key_queue.h"
 #include "console/key_wait.h"
 #include "console/line_input.h"
@@ -23,7 +24,8 @@ struct Console {
         music(keyWait, platform.tone),
         bell(music, keyWait, platform.display),
         input(screen, keys, keyWait, bell),
-        shutdown(screen, keys, keyWait, music, platform.display, platform.interactive) {}
+        shutdown(screen, keys, keyWait, music, platform.display, platform.interactive),
+        files(platform.storage) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -35,6 +37,7 @@ struct Console {
   Bell bell;
   LineInput input;
   Shutdown shutdown;
+  Files files;
 };
 
 }  // namespace console

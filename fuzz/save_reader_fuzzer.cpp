@@ -13,6 +13,7 @@
 #include "console/files.h"
 #include "console/run_time_error.h"
 #include "game/save_file.h"
+#include "platform/posix/posix_storage.h"
 
 namespace {
 
@@ -71,9 +72,11 @@ Outcome readFromMemory(std::string_view bytes) {
 Outcome readFromFile(std::string_view bytes) {
   int fd = ::memfd_create("save", MFD_CLOEXEC);
   check(fd >= 0, "memory file created");
-  check(console::writeAllBytes(fd, bytes) == 0, "memory file written");
+  check(platform::posix::writeAllBytes(fd, bytes) == 0, "memory file written");
+  platform::posix::PosixStorage storage;
+  console::Files files(storage);
   Outcome outcome = outcomeOf([&](game::GameState& state) {
-    game::readSaveFile(state, "/proc/self/fd/" + std::to_string(fd));
+    game::readSaveFile(files, state, "/proc/self/fd/" + std::to_string(fd));
   });
   ::close(fd);
   return outcome;

@@ -18,11 +18,14 @@
 #include "console/run_time_error.h"
 #include "console/text_screen.h"
 #include "fuzz/work_folder.h"
+#include "platform/posix/posix_storage.h"
 
 namespace {
 
 // The picture file, in a fresh folder of its own.
 std::string kFile;
+platform::posix::PosixStorage gStorage;
+console::Files gFiles(gStorage);
 constexpr std::size_t kScreenBytes = platform::kRows * platform::kColumns * 2;
 
 void check(bool holds, const char* property) {
@@ -53,7 +56,7 @@ console::TextScreen patternedScreen() {
   for (std::size_t k = 0; k < kScreenBytes; ++k) image += static_cast<char>(k * 7 % 251);
   writeFile(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
   console::TextScreen screen;
-  console::loadScreenImage(screen, kFile);
+  gFiles.loadScreenImage(screen, kFile);
   screen.setForeground(12);
   screen.setPrintRegion(6, 22);
   screen.moveCursor(9, 33);
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int freeBefore = lowestFreeDescriptor();
   std::optional<int> error;
   try {
-    console::loadScreenImage(screen, kFile);
+    gFiles.loadScreenImage(screen, kFile);
   } catch (const console::RunTimeError& e) {
     error = e.number();
   }

@@ -13,7 +13,8 @@ struct Game {
         keyWait(console.keyWait),
         music(console.music),
         random(console.random),
-        bell(console.bell) {}
+        bell(console.bell),
+        files(console.files) {}
 
   console::TextScreen& screen;
   console::LineInput& input;
@@ -21,6 +22,7 @@ struct Game {
   console::MusicPlayer& music;
   console::RandomSource& random;
   console::Bell& bell;
+  console::Files& files;
   GameState state;
 };
 

@@ -70,7 +70,7 @@ void runIntro(Game& game) {
   // The player is still in foreground mode here: the tune plays before the picture.
   game.music.playMusic(kClosingTune);
   screen.clearRegionAndBottomRow();
-  console::loadScreenImage(screen, "intro.b");
+  game.files.loadScreenImage(screen, "intro.b");
   game.keyWait.waitForKey();
 }
 

@@ -83,7 +83,7 @@ Screen endScreen(Game& game) {
   }
   game.keyWait.waitForKey();
   game.screen.clearScreen();
-  console::loadScreenImage(game.screen, "die.b");
+  game.files.loadScreenImage(game.screen, "die.b");
   return Screen::ProgramEnd;
 }
 

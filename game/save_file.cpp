@@ -19,9 +19,9 @@ constexpr std::uint8_t kEndOfFileMark = 26;
 
 }  // namespace
 
-void ensureSaveFileExists(const std::string& path) {
-  console::removeStaleTemporaryFiles(path);
-  console::ensureFileExists(path);
+void ensureSaveFileExists(console::Files& files, const std::string& path) {
+  files.removeStaleTemporaryFiles(path);
+  files.ensureFileExists(path);
 }
 
 std::string formatSaveRecord(const GameState& state) {
@@ -34,9 +34,8 @@ std::string formatSaveRecord(const GameState& state) {
   return record;
 }
 
-void writeSaveFile(const GameState& state, const std::string& path,
-                   const console::ReplaceSteps& steps) {
-  console::replaceFile(path, formatSaveRecord(state), steps);
+void writeSaveFile(console::Files& files, const GameState& state, const std::string& path) {
+  files.replaceFile(path, formatSaveRecord(state));
 }
 
 int SaveFieldReader::peek() {
@@ -114,9 +113,9 @@ void readSaveFields(SaveFieldReader& reader, GameState& state) {
   state.cardGenerator = cardGenerator;
 }
 
-void readSaveFile(GameState& state, const std::string& path) {
+void readSaveFile(console::Files& files, GameState& state, const std::string& path) {
   // One byte past the limit tells a file that goes on from one that ends there.
-  const std::string bytes = console::readFileStart(path, kSaveFileLimit + 1);
+  const std::string bytes = files.readFileStart(path, kSaveFileLimit + 1);
   SaveFieldReader reader(bytes);
   readSaveFields(reader, state);
 }

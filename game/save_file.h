@@ -14,18 +14,18 @@ namespace game {
 inline constexpr const char* kSaveFileName = "VORNAKES.SAV";
 
 // Start-up: creates the file empty when missing, leaves it alone otherwise
-// (as console::ensureFileExists), and first removes the temporary files that
-// saves killed outright left beside it.
-void ensureSaveFileExists(const std::string& path = kSaveFileName);
+// (as console::Files::ensureFileExists), and first removes the temporary
+// files that saves killed outright left beside it.
+void ensureSaveFileExists(console::Files& files, const std::string& path = kSaveFileName);
 
 // The record: "486 Laptop",250,"None","9.6 Baud",1 and CR LF. Texts are
 // written as they are, without escaping.
 std::string formatSaveRecord(const GameState& state);
 
-// Replaces the save file with the record of state (console::replaceFile), so
-// a save that fails keeps the game saved before it.
-void writeSaveFile(const GameState& state, const std::string& path = kSaveFileName,
-                   const console::ReplaceSteps& steps = {});
+// Replaces the save file with the record of state (console::Files::replaceFile),
+// so a save that fails keeps the game saved before it.
+void writeSaveFile(console::Files& files, const GameState& state,
+                   const std::string& path = kSaveFileName);
 
 // The most of a save file that is read. The game's own record is well under
 // 100 bytes; this leaves plenty of room for one edited by hand, while a huge
@@ -67,6 +67,6 @@ class SaveFieldReader {
 void readSaveFields(SaveFieldReader& reader, GameState& state);
 
 // Reads the save file (53 when it has gone).
-void readSaveFile(GameState& state, const std::string& path = kSaveFileName);
+void readSaveFile(console::Files& files, GameState& state, const std::string& path = kSaveFileName);
 
 }  // namespace game

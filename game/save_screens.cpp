@@ -9,7 +9,7 @@ namespace game {
 Screen saveScreen(Game& game) {
   // Location and prompt stay as the dial-up menu left them until the save is done.
   game.screen.clearRegion();
-  writeSaveFile(game.state);
+  writeSaveFile(game.files, game.state);
   printLine(game);
   printLine(game, "Your game has been saved!");
   game.bell.beep();
@@ -24,7 +24,7 @@ Screen restoreScreen(Game& game) {
   // The instructions screen's wording, although this screen goes on to the dial-up menu.
   game.state.statusPrompt = "Press any to key to return to the Welcome Screen";
   repaintStatusPanel(game);
-  readSaveFile(game.state);
+  readSaveFile(game.files, game.state);
   game.screen.clearRegion();
   printLine(game, "Your game has been restored to its last saved position!");
   // The panel keeps the values from before the restore until the dial-up

@@ -1,11 +1,13 @@
 // The seam between the game and the machine it runs on. The game sees only
-// these four interfaces; the terminal backend and the test backend implement
-// them. Rows and columns are 1-based, as the game counts them.
+// these five interfaces; each front end and the test backend implement them.
+// Rows and columns are 1-based, as the game counts them.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -148,11 +150,59 @@ class ToneOutput {
   virtual void stop() = 0;
 };
 
+// Why a file could not be used, in the kinds the game tells apart.
+enum class FileFault : std::uint8_t {
+  None,
+  NotFound,       // the file is not there, its folder is
+  PathNotFound,   // a folder of the path is not there
+  AccessDenied,   // no access, or not a regular file of the game's (a folder, a pipe, ...)
+  Locked,         // held by another program, or the medium is write-protected
+  NoRoomForFile,  // the folder or the disk has no room for one more file
+  DiskFull,       // the data does not fit
+  NotReady,       // the device is not there
+  DeviceFault,    // the medium failed to write
+  IoError,        // any other failure of the device
+};
+
+// The files of the game: the save file and the pictures, by name relative to
+// the game's folder. Only regular files are used: anything else under a name
+// is refused as AccessDenied, without waiting for it. Nothing here blocks for
+// longer than the store takes to answer.
+class Storage {
+ public:
+  virtual ~Storage() = default;
+  // The start of the file at path: at most limit bytes into bytes, fewer only
+  // where the file ends first. Nothing past limit is read, however long (or
+  // endless) the file. Always what the store holds at the moment of the call.
+  virtual FileFault readStart(const std::string& path, std::size_t limit, std::string& bytes) = 0;
+  // The same for a picture of the game named name: taken from the game's
+  // folder, or from the installed pictures where it is missing there.
+  virtual FileFault readPicture(const std::string& name, std::size_t limit, std::string& bytes) = 0;
+  // Makes sure a file is at path: a missing one is created empty, an existing
+  // one is left exactly as it is (bytes and times). The file must be readable
+  // and writable: one without any read or any write permission is refused
+  // (AccessDenied). A symbolic link to a missing file is left as it is:
+  // nothing is created where it points (a later replace puts the file itself
+  // in the link's place).
+  virtual FileFault ensureExists(const std::string& path) = 0;
+  // Replaces the file at path with bytes, atomically: after a failure, and
+  // after the program was killed at any moment of it, path holds the old
+  // bytes or the new ones, never a mix. The file must be there (NotFound)
+  // and be a writable regular file (AccessDenied); a symbolic link at path,
+  // to a file or to nothing, is replaced by the file itself, and whatever it
+  // pointed to is left alone. The new file keeps the old one's permissions.
+  virtual FileFault replace(const std::string& path, std::string_view bytes) = 0;
+  // Removes what replaces that were cut short (the program killed outright)
+  // left beside path. Best effort: nothing is reported.
+  virtual void removeStaleTemporaryFiles(const std::string& path) = 0;
+};
+
 struct Platform {
   Display& display;
   Keyboard& keyboard;
   Clock& clock;
   ToneOutput& tone;
+  Storage& storage;
   // Standard input and standard output are both the terminal.
   bool interactive = true;
   // Where the display's cursor stood when the game started: the screen's

@@ -54,7 +54,7 @@ game::Screen fbiHeadquarters(game::Game& game) {
   printLine(game, "You got it!  Wow!  You being a die-hard X-Files fan has finally paid off.");
   waitToContinue(game);
   screen.clearScreen();
-  console::loadScreenImage(screen, "kudos.b");
+  game.files.loadScreenImage(screen, "kudos.b");
   return game::Screen::ProgramEnd;
 }
 

@@ -2,11 +2,17 @@
 // a new game hacks the school and is saved, the page is reloaded and the game
 // restored; the canvas, the keys, the sound's unlock, the store's failure,
 // the page's wake-ups at a prompt and the program's end are checked on the
-// way. The idle figures are web/idle_benchmark.mjs's.
+// way; then two tabs share one store, a browser without IndexedDB keeps its
+// saves in memory, and a save goes out and back in as the desktop game's
+// file. The idle figures are web/idle_benchmark.mjs's.
 //
-//   node browser_test.mjs SITE_FOLDER   (CHROMIUM=path overrides the browser)
+//   node browser_test.mjs SITE_FOLDER   (CHROMIUM=path overrides the browser;
+//   DESKTOP_SAVE=path the desktop game's save tool, by default the one
+//   scripts/build-web makes beside the site)
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 import {cursor, openBrowser, passIntro, row, screen, waitFor, waitForPrompt, waitForRow}
@@ -18,7 +24,72 @@ if (!site || !existsSync(join(site, 'index.html'))) {
   process.exit(2);
 }
 
+const desktopSaveTool = process.env.DESKTOP_SAVE ||
+  join(site, '..', '..', 'build-web-host', 'tools', 'desktop_save');
+if (!existsSync(desktopSaveTool)) {
+  console.error(`no ${desktopSaveTool}: run scripts/build-web (or set DESKTOP_SAVE)`);
+  process.exit(2);
+}
+
 const {browser, url, close} = await openBrowser(site);
+const scratch = mkdtempSync(join(tmpdir(), 'vornakester-browser-test-'));
+
+// The bytes of VORNAKES.SAV as the desktop game saves the position.
+function desktopSave(computer, money, scrambler, modem, cardGenerator) {
+  const folder = mkdtempSync(join(scratch, 'desktop-'));
+  execFileSync(desktopSaveTool, [folder, computer, String(money), scrambler, modem,
+    String(cardGenerator)]);
+  return join(folder, 'VORNAKES.SAV');
+}
+
+// Clicks "Download save" and returns the bytes the browser saved.
+async function downloadSave(page) {
+  const folder = mkdtempSync(join(scratch, 'download-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder,
+    browserContextId: page.browserContext().id});
+  await page.click('#download-save');
+  const until = Date.now() + 10000;
+  for (;;) {
+    const names = readdirSync(folder);
+    if (names.length === 1 && names[0] === 'VORNAKES.SAV') return readFileSync(join(folder, names[0]));
+    if (Date.now() > until) throw new Error(`no download, only ${names}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Gives "Load save" the file at path, as a player picking it.
+async function loadSave(page, path) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-save')]);
+  await chooser.accept([path]);
+}
+
+const note = (page) => page.evaluate(() => document.getElementById('storage-note')?.textContent ?? '');
+
+// From the dial-up menu: saves, and is back at the menu.
+async function saveFromMenu(page) {
+  await type(page, '6\r');
+  await waitForRow(page, 7, 'Your game has been saved!');
+  await waitForRow(page, 24, 'Press any key to return to Dail Up menu');
+  await page.keyboard.press('Space');
+  await waitForPrompt(page, 18, 'Choice (1-7):');
+}
+
+// From the dial-up menu: calls the school, which costs a dollar, and hangs up.
+async function callTheSchool(page) {
+  await type(page, '1\r');
+  await waitForPrompt(page, 12, 'Choice (1-2):');
+  await type(page, '2\r');
+  await waitForPrompt(page, 18, 'Choice (1-7):');
+}
+
+// From the welcome screen: restores, and is at the dial-up menu.
+async function restore(page) {
+  await type(page, '2\r');
+  await waitForRow(page, 6, 'Your game has been restored to its last saved position!');
+  await page.keyboard.press('Space');
+  return waitForPrompt(page, 18, 'Choice (1-7):');
+}
 
 const problems = [];
 function watch(page) {
@@ -181,7 +252,8 @@ try {
   });
 
   await step('the save is stored whole in IndexedDB', async () => {
-    assert.equal(await storedFile(page, 'VORNAKES.SAV'), null);
+    // Start-up made the file, empty, as on the desktop.
+    assert.equal(await storedFile(page, 'VORNAKES.SAV'), '');
     await type(page, '6');
     await waitForPrompt(page, 18, 'Choice (1-7):  6');
     await type(page, '\r');
@@ -275,14 +347,128 @@ try {
       lines.some((line) => line.startsWith('Device fault in module VORNAKES at address ')));
     assert.ok(!rows.some((line) => line.startsWith('Your game has been saved!')));
     assert.equal(await storedFile(broken, 'VORNAKES.SAV'), saved);
-    // The game's folder in memory (emscripten's FS is a global of the page)
-    // keeps the old save and no temporary file.
-    const folder = await broken.evaluate(() => FS.readdir('/vornakester')
-      .filter((name) => !['.', '..', 'intro.b', 'die.b', 'kudos.b'].includes(name))
-      .map((name) => [name, FS.readFile('/vornakester/' + name).length]));
-    assert.deepEqual(folder, [['VORNAKES.SAV', saved.length]]);
+    // The store's only record is the save; the game's folder in memory
+    // (emscripten's FS is a global of the page) holds the pictures alone.
+    const kept = await broken.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('vornakester', 1);
+      open.onsuccess = () => {
+        const keys = open.result.transaction('files').objectStore('files').getAllKeys();
+        keys.onsuccess = () => {
+          open.result.close();
+          resolve({keys: keys.result, folder: FS.readdir('/vornakester').sort()});
+        };
+      };
+    }));
+    assert.deepEqual(kept, {keys: ['VORNAKES.SAV'], folder: ['.', '..', 'die.b', 'intro.b', 'kudos.b']});
     await waitFor(broken, 'the final prompt', (lines) =>
       lines.some((line) => line.startsWith('Hit any key to return to system')));
+    await context.close();
+  });
+
+  await step('two tabs: a restore reads what the store holds now, and the last save is the save', async () => {
+    const context = await browser.createBrowserContext();
+    const first = await context.newPage();
+    watch(first);
+    await first.goto(url);
+    await passIntro(first, 'Shift');
+    await type(first, '1\r');
+    await waitForPrompt(first, 18, 'Choice (1-7):');
+    await saveFromMenu(first);
+    // The second tab opens while the store holds 250, and waits at the welcome screen.
+    const second = await context.newPage();
+    watch(second);
+    await second.goto(url);
+    await passIntro(second, 'Shift');
+    await first.bringToFront();
+    await callTheSchool(first);
+    await saveFromMenu(first);
+    assert.equal(await storedFile(first, 'VORNAKES.SAV'), '"486 Laptop",249,"None","9.6 Baud",1\r\n');
+    await second.bringToFront();
+    const rows = await restore(second);
+    assert.match(row(rows, 4), /^Money: {2}249\b/);
+    await callTheSchool(second);
+    await saveFromMenu(second);
+    assert.equal(await storedFile(first, 'VORNAKES.SAV'), '"486 Laptop",248,"None","9.6 Baud",1\r\n');
+    await context.close();
+  });
+
+  await step('without IndexedDB the page says so under the screen, and saves last while it is open', async () => {
+    const context = await browser.createBrowserContext();
+    const blocked = await context.newPage();
+    watch(blocked);
+    await blocked.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', {get() { throw new DOMException('denied', 'SecurityError'); }});
+    });
+    await blocked.goto(url);
+    await passIntro(blocked, 'Shift');
+    assert.equal(await note(blocked),
+      'Saves cannot be kept in this browser: they last only while this page is open.');
+    const below = await blocked.evaluate(() => document.getElementById('storage-note').getBoundingClientRect().top >=
+      document.getElementById('screen').getBoundingClientRect().bottom);
+    assert.ok(below, 'the line is under the screen');
+    await type(blocked, '1\r');
+    await waitForPrompt(blocked, 18, 'Choice (1-7):');
+    await callTheSchool(blocked);
+    await saveFromMenu(blocked);
+    assert.equal((await downloadSave(blocked)).toString('latin1'),
+      '"486 Laptop",249,"None","9.6 Baud",1\r\n');
+    await context.close();
+  });
+
+  await step('a save goes out and back in as the desktop game\'s file, byte for byte', async () => {
+    const context = await browser.createBrowserContext();
+    const player = await context.newPage();
+    watch(player);
+    await player.goto(url);
+    await passIntro(player, 'Shift');
+    await type(player, '1\r');
+    await waitForPrompt(player, 18, 'Choice (1-7):');
+    await callTheSchool(player);
+    await saveFromMenu(player);
+    assert.deepEqual(await downloadSave(player),
+      readFileSync(desktopSave('486 Laptop', 249, 'None', '9.6 Baud', 1)));
+    await context.close();
+
+    // A position saved by the desktop game, loaded into a fresh browser,
+    // restores and saves as the same bytes.
+    const desktop = desktopSave('P166 Desktop', -5, 'Super', 'Cable', -1);
+    const other = await browser.createBrowserContext();
+    const page = await other.newPage();
+    watch(page);
+    await page.goto(url);
+    await passIntro(page, 'Shift');
+    await loadSave(page, desktop);
+    await waitFor(page, 'the loaded note', async () => (await note(page)).startsWith('VORNAKES.SAV loaded'));
+    const rows = await restore(page);
+    assert.match(row(rows, 4), /^Money: -5\b/);
+    assert.ok(row(rows, 3).includes('Computer: P166 Desktop'));
+    await saveFromMenu(page);
+    assert.deepEqual(await downloadSave(page), readFileSync(desktop));
+    await other.close();
+  });
+
+  await step('a loaded file that a restore would refuse is refused, and the save stays', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    watch(page);
+    await page.goto(url);
+    await passIntro(page, 'Shift');
+    await type(page, '1\r');
+    await waitForPrompt(page, 18, 'Choice (1-7):');
+    await saveFromMenu(page);
+    const cases = [
+      ['empty.sav', '', 'Input past end of file'],
+      ['four-fields.sav', '"a",1,"b","c"\r\n', 'Input past end of file'],
+      ['overflow.sav', '"a",40000,"b","c",1\r\n', 'Overflow'],
+    ];
+    for (const [name, bytes, error] of cases) {
+      const path = join(scratch, name);
+      writeFileSync(path, bytes, 'latin1');
+      await loadSave(page, path);
+      await waitFor(page, `the refusal of ${name}`, async () =>
+        (await note(page)) === `${name} cannot be restored: ${error}. The saved game is unchanged.`);
+    }
+    assert.equal(await storedFile(page, 'VORNAKES.SAV'), '"486 Laptop",250,"None","9.6 Baud",1\r\n');
     await context.close();
   });
 
@@ -293,6 +479,7 @@ try {
   failed = true;
 } finally {
   await close();
+  rmSync(scratch, {recursive: true, force: true});
 }
 console.log(results.join('\n'));
 process.exit(failed ? 1 : 0);

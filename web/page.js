@@ -1,6 +1,7 @@
 // The page's side of the web front end, run before the game starts: the
-// canvas and its scale, the keys, Web Audio, the store in IndexedDB and the
-// line under the canvas. The game calls in through platform/web/web_session.cpp.
+// canvas and its scale, the keys, Web Audio, the pictures and the line under
+// the canvas (the save file is web/storage.js's). The game calls in through
+// platform/web/web_session.cpp.
 var vornakesterPage = (function () {
   const kWidth = 720;
   const kHeight = 400;
@@ -115,70 +116,8 @@ var vornakesterPage = (function () {
   });
   canvas.focus();
 
-  // The game's folder lives in memory; its files are kept in IndexedDB, all
-  // of them in one record each, written in one transaction: a store either
-  // takes the whole folder or keeps the one before. The pictures come with
-  // the page and are not kept.
-  const kDatabase = 'vornakester';
-  const kFiles = 'files';
-
-  function openDatabase() {
-    return new Promise((resolve, reject) => {
-      const request = indexedDB.open(kDatabase, 1);
-      request.onupgradeneeded = () => request.result.createObjectStore(kFiles);
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-  }
-
-  function finished(transaction) {
-    return new Promise((resolve, reject) => {
-      transaction.oncomplete = resolve;
-      transaction.onerror = () => reject(transaction.error);
-      transaction.onabort = () => reject(transaction.error || new Error('aborted'));
-    });
-  }
-
-  async function loadFolder() {
-    const database = await openDatabase();
-    const transaction = database.transaction(kFiles, 'readonly');
-    const files = transaction.objectStore(kFiles);
-    const names = files.getAllKeys();
-    const records = files.getAll();
-    await finished(transaction);
-    names.result.forEach((name, i) => {
-      FS.writeFile(kFolder + '/' + name, records.result[i].contents);
-      FS.chmod(kFolder + '/' + name, records.result[i].mode);
-    });
-    database.close();
-  }
-
-  // Stores the folder as it is once from is renamed to to (both in it).
-  async function storeFolder(from, to) {
-    const database = await openDatabase();
-    try {
-      const transaction = database.transaction(kFiles, 'readwrite');
-      const done = finished(transaction);
-      try {
-        const files = transaction.objectStore(kFiles);
-        files.clear();
-        for (const name of FS.readdir(kFolder)) {
-          const path = kFolder + '/' + name;
-          if (path === to || kPictures.includes(name) || !FS.isFile(FS.stat(path).mode)) continue;
-          const stored = path === from ? to.slice(kFolder.length + 1) : name;
-          files.put({contents: FS.readFile(path), mode: FS.stat(path).mode & 0o7777}, stored);
-        }
-      } catch (problem) {
-        transaction.abort();  // nothing of it is kept, the clear included
-        done.catch(() => {});
-        throw problem;
-      }
-      await done;
-    } finally {
-      database.close();
-    }
-  }
-
+  // The game's folder lives in memory and holds the pictures, which come
+  // with the page; the save file is kept by web/storage.js.
   function loadPicture(name) {
     return fetch(name).then((response) => {
       if (!response.ok) throw new Error(name + ': ' + response.status);
@@ -189,47 +128,12 @@ var vornakesterPage = (function () {
   function prepareFolder() {
     FS.mkdir(kFolder);
     addRunDependency('vornakester-folder');
-    const stored = loadFolder().catch((problem) =>
-      console.warn('Vornakester: no saved game could be read from the browser:', problem));
-    const pictures = Promise.all(kPictures.map(loadPicture)).catch((problem) =>
-      console.warn('Vornakester: a picture is missing:', problem));
-    Promise.all([stored, pictures]).then(() => {
+    Promise.all(kPictures.map(loadPicture)).catch((problem) =>
+      console.warn('Vornakester: a picture is missing:', problem)).then(() => {
       FS.chdir(kFolder);
-      watchFolder();
       message.textContent = '';
       removeRunDependency('vornakester-folder');
     });
-  }
-
-  // The game changes what it keeps only by a rename: a save writes a new
-  // file beside the old and renames it over the old one. The rename waits
-  // (through Asyncify) until the browser has stored the folder as it will be
-  // after it, and fails with an I/O error, renaming nothing, where the
-  // store refused it (the game reports a device fault, as for a disk that
-  // fails a write): then the store and the folder both keep the old save.
-  // The empty save file made at start-up is made again at the next start, so
-  // it need not be stored.
-  const kIoError = 29;  // EIO, as emscripten's file system numbers it
-
-  function inFolder(path) {
-    return path.startsWith(kFolder + '/') && !path.slice(kFolder.length + 1).includes('/');
-  }
-
-  function watchFolder() {
-    const rename = FS.rename;
-    FS.rename = function (from, to) {
-      const absolute = (path) => (path.startsWith('/') ? path : FS.cwd() + '/' + path);
-      if (!inFolder(absolute(from)) || !inFolder(absolute(to))) return rename.call(this, from, to);
-      const refused = Asyncify.handleSleep((wakeUp) => storeFolder(absolute(from), absolute(to)).then(
-        () => wakeUp(0),
-        (problem) => {
-          console.warn('Vornakester: the browser did not store the game:', problem);
-          wakeUp(1);
-        }));
-      if (Asyncify.state === Asyncify.State.Unwinding) return;  // called again once stored
-      if (refused) throw new FS.ErrnoError(kIoError);
-      return rename.call(this, from, to);
-    };
   }
 
   Module['preRun'] = [prepareFolder];

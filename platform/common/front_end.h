@@ -25,8 +25,8 @@ class FrontEnd {
   virtual ~FrontEnd() = default;
   // The program's exit status once the game has ended; none when the front
   // end cannot open here, and why is then in error.
-  virtual std::optional<int> play(const FrontEndOptions& options, const PlayGame& game,
-                                  std::string& error) = 0;
+  virtual std::optional<int> play(const FrontEndOptions& options, Storage& storage,
+                                  const PlayGame& game, std::string& error) = 0;
 };
 
 }  // namespace platform::common

@@ -62,8 +62,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     close(device_.fd());
   }
 
-  Platform platform() override {
-    return {*this, *this, clock_, *sound_, interactive_, startCursor_, startTime_};
+  Platform platform(Storage& storage) override {
+    return {*this, *this, clock_, *sound_, storage, interactive_, startCursor_, startTime_};
   }
 
   void present(const Cells& cells, const CursorView& cursor,
@@ -163,14 +163,14 @@ namespace {
 
 class TerminalFrontEnd final : public common::FrontEnd {
  public:
-  std::optional<int> play(const common::FrontEndOptions& options, const common::PlayGame& game,
-                          std::string& error) override {
+  std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
+                          const common::PlayGame& game, std::string& error) override {
     SessionOptions session;
     if (options.pcColours)
       session.colours = *options.pcColours ? ColourMode::Exact : ColourMode::Ansi16;
     auto opened = openSession(error, session);
     if (!opened) return std::nullopt;
-    return game(opened->platform());
+    return game(opened->platform(storage));
   }
 };
 

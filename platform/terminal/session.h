@@ -16,7 +16,8 @@ namespace platform::terminal {
 class Session {
  public:
   virtual ~Session() = default;
-  virtual Platform platform() = 0;
+  // The session's services with the game's files in storage.
+  virtual Platform platform(Storage& storage) = 0;
 };
 
 struct SessionOptions {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/posix/ending_signals.h"
+
 namespace platform::terminal::guard {
 
 namespace {
@@ -37,11 +39,11 @@ constexpr std::size_t kNoteCapacity = 256;
 char gNote[kNoteCapacity];
 std::atomic<std::size_t> gNoteLength{0};
 
-// Signals that end the program by default: the terminal is restored, then
-// the program dies by the signal as it would have. SIGPIPE is ignored
-// instead: a report written to a pipe whose reader has gone simply fails.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
+// On the signals that end the program by default (posix::kEndingSignals)
+// the terminal is restored, then the program dies by the signal as it would
+// have. SIGPIPE is ignored instead: a report written to a pipe whose reader
+// has gone simply fails.
+using posix::kEndingSignals;
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 
@@ -121,13 +123,6 @@ void handle(int signal, void (*handler)(int), int flags) {
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
   if (sigaction(signal, &action, &gPrevious[signal]) == 0) gHandled[signal] = true;
-}
-
-sigset_t endingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kEndingSignals) sigaddset(&set, s);
-  return set;
 }
 
 bool isDefault(int signal) {
@@ -225,7 +220,7 @@ void restoreForExit() {
   // An ending signal that came mid-restore would end the program with the
   // modes half restored: it waits until they are whole, then ends it.
   sigset_t previous;
-  sigset_t ending = endingSignals();
+  sigset_t ending = posix::endingSignalSet();
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
   if (!gRestoreStarted.exchange(true)) {
     int index = gFinishIndex.load();

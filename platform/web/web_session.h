@@ -1,6 +1,6 @@
 // The web front end: the PC's colour text display on the page's canvas, keys
 // from its keyboard events, the browser's clocks and Web Audio; the game's
-// files are kept by the page (web/page.js). Every wait sleeps in the
+// files are web_storage.h's. Every wait sleeps in the
 // browser's event loop through Asyncify. Built only with
 // emscripten (web/CMakeLists.txt).
 #pragma once
@@ -18,7 +18,8 @@ class WebSession final : public common::PixelFrontEnd, public ToneOutput {
  public:
   WebSession();
 
-  Platform platform() { return {*this, *this, clock_, *this, true}; }
+  // The session's services with the game's files in storage.
+  Platform platform(Storage& storage) { return {*this, *this, clock_, *this, storage, true}; }
 
   void reportLine(std::string_view line) override;
 

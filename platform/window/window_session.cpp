@@ -116,7 +116,9 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   }
 
   // The game's screen starts empty, with the cursor at the top left.
-  Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
+  Platform platform(Storage& storage) override {
+    return {*this, *this, clock_, *sound_, storage, true, {1, 1}, startTime_};
+  }
 
   // The window shows the report; a standard output that is not a terminal
   // gets it as a line, as in the terminal.
@@ -253,12 +255,12 @@ namespace {
 
 class WindowFrontEnd final : public common::FrontEnd {
  public:
-  std::optional<int> play(const common::FrontEndOptions&, const common::PlayGame& game,
-                          std::string& error) override {
+  std::optional<int> play(const common::FrontEndOptions&, Storage& storage,
+                          const common::PlayGame& game, std::string& error) override {
     auto session = openWindowSession(error);
     if (!session) return std::nullopt;
     try {
-      return game(session->platform());
+      return game(session->platform(storage));
     } catch (const WindowClosed&) {
       return 0;
     }

@@ -17,7 +17,8 @@ struct WindowClosed {};
 class WindowSession {
  public:
   virtual ~WindowSession() = default;
-  virtual Platform platform() = 0;
+  // The session's services with the game's files in storage.
+  virtual Platform platform(Storage& storage) = 0;
 };
 
 // Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY).

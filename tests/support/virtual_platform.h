@@ -1,6 +1,7 @@
 // The test backend: a virtual clock that jumps to the next deadline, a
 // scripted keyboard, a display that keeps the last frame, and a tone output
-// that records the schedule. A whole game runs in milliseconds on it.
+// that records the schedule. A whole game runs in milliseconds on it. Its
+// files are real ones, in the current folder (a TempWorkDir).
 #pragma once
 
 #include <deque>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_storage.h"
 
 namespace testing_support {
 
@@ -39,7 +41,7 @@ class VirtualPlatform : public platform::Display,
       : timeOfDayAtStart_(timeOfDayAtStart) {}
 
   platform::Platform platform(bool interactive = true, platform::Position startCursor = {}) {
-    return {*this, *this, *this, *this, interactive, startCursor};
+    return {*this, *this, *this, *this, storage, interactive, startCursor};
   }
 
   // Keys pressed at a fixed monotonic time.
@@ -73,6 +75,7 @@ class VirtualPlatform : public platform::Display,
   void append(const platform::Tone& tone) override;
   void stop() override { ++stops; }
 
+  platform::posix::PosixStorage storage;
   platform::Cells lastFrame{};
   platform::CursorView lastCursor{};
   bool cleared = false;  // as of the last present

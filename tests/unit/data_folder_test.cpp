@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/files.h"
+#include "platform/posix/posix_storage.h"
 #include "console/run_time_error.h"
 #include "console/text_screen.h"
 #include "tests/support/game_harness.h"
@@ -128,17 +129,17 @@ TEST(PictureFolder, APictureMissingHereComesFromThePictureFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console::TextScreen screen;
-    console::setPictureFolder(dir.path() + "/installed");
+    platform::posix::PosixStorage storage(dir.path() + "/installed");
+    console::Files files(storage);
     int error = 0;
     try {
-      console::loadScreenImage(screen, c.name);
+      files.loadScreenImage(screen, c.name);
     } catch (const console::RunTimeError& e) {
       error = e.number();
     }
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(screen.cell(13, 40).ch, c.shown);
   }
-  console::setPictureFolder("");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(TitleFrame, DrawsTitleLabelsAndRulesInLightBlueOverAnyOldScreen) {
   testing_support::TempWorkDir dir;
   testing_support::writeScreenImage("old.b", 'X', 0x4E);
   GameHarness h(HarnessOptions{.titleFrame = false});
-  console::loadScreenImage(h.console.screen, "old.b");
+  h.console.files.loadScreenImage(h.console.screen, "old.b");
 
   game::drawTitleFrame(h.console.screen);
 

@@ -40,7 +40,7 @@ std::vector<Entry> diallingSchedule() {
 TEST(MusicWav, TheDiallingTunesRenderSampleExactly) {
   testing_support::VirtualPlatform machine;
   testing_support::WavToneOutput wav(machine);
-  platform::Platform platform{machine, machine, machine, wav, true};
+  platform::Platform platform{machine, machine, machine, wav, machine.storage, true};
   console::Console console(platform);
   console.music.playMusic("l12o2a+a+>a+<a+>a+<a+>a+<a+b");
   console.music.playMusic("t100l32o2a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a");

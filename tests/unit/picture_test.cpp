@@ -12,10 +12,15 @@
 #include <vector>
 
 #include "console/files.h"
+#include "platform/posix/posix_storage.h"
 #include "console/text_screen.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+// The desktop's files.
+platform::posix::PosixStorage gStorage;
+console::Files gFiles(gStorage);
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -40,7 +45,7 @@ TEST(Pictures, EachIsAHeaderAndTheWholeScreenAndLoads) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 7), kHeader);
 
     console::TextScreen screen;
-    console::loadScreenImage(screen, path);
+    gFiles.loadScreenImage(screen, path);
     int drawn = 0;
     for (const auto& cell : screen.cells()) drawn += cell.ch != ' ' ? 1 : 0;
     EXPECT_GT(drawn, 200) << "a picture should show more than a few characters";

@@ -7,9 +7,14 @@
 #include <string>
 
 #include "console/files.h"
+#include "platform/posix/posix_storage.h"
 #include "console/text_screen.h"
 
 namespace {
+
+// The desktop's files.
+platform::posix::PosixStorage gStorage;
+console::Files gFiles(gStorage);
 
 using console::RunTimeError;
 
@@ -77,8 +82,8 @@ TEST(RunTimeError, ScreenErrorsNameTheCallingSite) {
   EXPECT_EQ(fromLoop[0], fromLoop[1]);
   EXPECT_NE(fromLoop[0], first);
 
-  std::string intro = locationOf([&] { console::loadScreenImage(screen, "/nonexistent/intro.b"); });
-  std::string die = locationOf([&] { console::loadScreenImage(screen, "/nonexistent/die.b"); });
+  std::string intro = locationOf([&] { gFiles.loadScreenImage(screen, "/nonexistent/intro.b"); });
+  std::string die = locationOf([&] { gFiles.loadScreenImage(screen, "/nonexistent/die.b"); });
   EXPECT_NE(intro, die);
 }
 

@@ -22,12 +22,25 @@
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "console/run_time_error.h"
+#include "platform/posix/posix_storage.h"
 #include "tests/support/game_harness.h"
 
 namespace {
 
 using game::GameState;
+
+// The desktop's files, in the current folder (the test's TempWorkDir).
+platform::posix::PosixStorage gStorage;
+console::Files gFiles(gStorage);
+
+// Saves state through a replace whose steps are steps.
+void writeSaveWith(const platform::posix::ReplaceSteps& steps, const game::GameState& state) {
+  platform::posix::PosixStorage storage({}, steps);
+  console::Files files(storage);
+  game::writeSaveFile(files, state);
+}
 
 constexpr const char* kNewGameRecord = "\"486 Laptop\",250,\"None\",\"9.6 Baud\",1\r\n";
 
@@ -209,7 +222,7 @@ class SaveFileTest : public ::testing::Test {
 };
 
 TEST_F(SaveFileTest, StartUpCreatesAMissingFileEmpty) {
-  game::ensureSaveFileExists();
+  game::ensureSaveFileExists(gFiles);
   EXPECT_EQ(readBytes(game::kSaveFileName), "");
   EXPECT_EQ(namesHere(), std::vector<std::string>{game::kSaveFileName});
 }
@@ -221,7 +234,7 @@ TEST_F(SaveFileTest, StartUpLeavesAnExistingFileAlone) {
       std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
   std::filesystem::last_write_time(game::kSaveFileName, old);
 
-  game::ensureSaveFileExists();
+  game::ensureSaveFileExists(gFiles);
   EXPECT_EQ(readBytes(game::kSaveFileName), bytes);
   EXPECT_EQ(std::filesystem::last_write_time(game::kSaveFileName), old);
 }
@@ -232,29 +245,29 @@ TEST_F(SaveFileTest, SaveThenRestoreGivesBackTheState) {
       stateOf("P166 Desktop", -32768, "Super", "Cable", -1),
       stateOf("", 32767, "with, commas", "  blanks  ", 1),
   };
-  game::ensureSaveFileExists();
+  game::ensureSaveFileExists(gFiles);
   for (const GameState& saved : states) {
-    game::writeSaveFile(saved);
+    game::writeSaveFile(gFiles, saved);
     GameState restored;
-    game::readSaveFile(restored);
+    game::readSaveFile(gFiles, restored);
     expectSameSavedFields(restored, saved);
   }
 }
 
 TEST_F(SaveFileTest, SavingTwiceLeavesOnlyTheSecondRecord) {
-  game::ensureSaveFileExists();
-  game::writeSaveFile(stateOf("P166 Desktop", 12, "Super", "Cable", -1));
+  game::ensureSaveFileExists(gFiles);
+  game::writeSaveFile(gFiles, stateOf("P166 Desktop", 12, "Super", "Cable", -1));
   GameState second = newGame();
   second.money = 249;
-  game::writeSaveFile(second);
+  game::writeSaveFile(gFiles, second);
   EXPECT_EQ(readBytes(game::kSaveFileName), "\"486 Laptop\",249,\"None\",\"9.6 Baud\",1\r\n");
   EXPECT_EQ(namesHere(), std::vector<std::string>{game::kSaveFileName});
 }
 
 TEST_F(SaveFileTest, SavingKeepsThePermissionsOfTheOldFile) {
-  game::ensureSaveFileExists();
+  game::ensureSaveFileExists(gFiles);
   ASSERT_EQ(::chmod(game::kSaveFileName, 0604), 0);
-  game::writeSaveFile(newGame());
+  game::writeSaveFile(gFiles, newGame());
   struct stat info {};
   ASSERT_EQ(::stat(game::kSaveFileName, &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0604u);
@@ -266,13 +279,13 @@ TEST_F(SaveFileTest, ReadsLongFieldsFarIntoTheFile) {
                                       std::string(1200, ' ') + ",-7,None,Cable," +
                                       std::string(600, ' ') + "-1");
   GameState state;
-  game::readSaveFile(state);
+  game::readSaveFile(gFiles, state);
   expectSameSavedFields(state, stateOf(longText, -7, "None", "Cable", -1));
 }
 
 // Writes half of the record, then reports that the disk is full.
 int writeHalfThenFull(int fd, std::string_view bytes) {
-  console::writeAllBytes(fd, bytes.substr(0, bytes.size() / 2));
+  platform::posix::writeAllBytes(fd, bytes.substr(0, bytes.size() / 2));
   return ENOSPC;
 }
 
@@ -338,12 +351,12 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
     return SaveFileBefore{SaveFileBefore::File, std::move(bytes), mode};
   };
   const GameState saving = newGame();
-  const auto save = [&] { game::writeSaveFile(saving); };
+  const auto save = [&] { game::writeSaveFile(gFiles, saving); };
   const auto restore = [] {
     GameState state;
-    game::readSaveFile(state);
+    game::readSaveFile(gFiles, state);
   };
-  const auto startUp = [] { game::ensureSaveFileExists(); };
+  const auto startUp = [] { game::ensureSaveFileExists(gFiles); };
   struct Case {
     std::string name;
     SaveFileBefore before;
@@ -359,21 +372,21 @@ TEST_F(SaveFileTest, EveryFailureStopsWithItsErrorAndChangesNoFile) {
       {"start-up: read-only file", file(oldSave, 0444), startUp, 75},
       {"start-up: write-only file", file(oldSave, 0222), startUp, 75},
       {"start-up: missing folder in the path", nothing,
-       [] { game::ensureSaveFileExists("missing/VORNAKES.SAV"); }, 76},
+       [] { game::ensureSaveFileExists(gFiles, "missing/VORNAKES.SAV"); }, 76},
       {"save: missing folder in the path", nothing,
-       [&] { game::writeSaveFile(saving, "missing/VORNAKES.SAV"); }, 76},
+       [&] { game::writeSaveFile(gFiles, saving, "missing/VORNAKES.SAV"); }, 76},
       {"restore: missing folder in the path", nothing,
        [] {
          GameState state;
-         game::readSaveFile(state, "missing/VORNAKES.SAV");
+         game::readSaveFile(gFiles, state, "missing/VORNAKES.SAV");
        },
        76},
       {"save: the disk fills up", file(oldSave),
-       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = writeHalfThenFull}); }, 61},
+       [&] { writeSaveWith({.write = writeHalfThenFull}, saving); }, 61},
       {"save: the disk fails to write", file(oldSave),
-       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.write = failWithIoError}); }, 25},
+       [&] { writeSaveWith({.write = failWithIoError}, saving); }, 25},
       {"save: no room in the folder for the new file", file(oldSave),
-       [&] { game::writeSaveFile(saving, game::kSaveFileName, {.create = noRoomForAFile}); }, 67},
+       [&] { writeSaveWith({.create = noRoomForAFile}, saving); }, 67},
   };
   // Anything but a regular file under the name is refused by all three, and
   // none of them waits for it.
@@ -422,7 +435,7 @@ TEST_F(SaveFileTest, AHugeFileIsNotReadWhole) {
     ASSERT_EQ(::truncate(game::kSaveFileName, kHundredMegabytes), 0);
     GameState restored;
     long before = testing_support::bytesReadSoFar();
-    EXPECT_EQ(errorOf([&] { game::readSaveFile(restored); }), c.error);
+    EXPECT_EQ(errorOf([&] { game::readSaveFile(gFiles, restored); }), c.error);
     EXPECT_LT(testing_support::bytesReadSoFar() - before, 1 << 20);
     if (!c.error) expectSameSavedFields(restored, saved);
   }
@@ -439,7 +452,7 @@ TEST_F(SaveFileTest, AWriteThatRunsOutOfRoomStopsWithDiskFull) {
   rlimit small = saved;
   small.rlim_cur = 20;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::optional<int> error = errorOf([] { game::writeSaveFile(newGame()); });
+  std::optional<int> error = errorOf([] { game::writeSaveFile(gFiles, newGame()); });
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, oldHandler);
 
@@ -457,7 +470,7 @@ TEST_F(SaveFileTest, ASaveKilledAtAnyMomentLeavesAWholeRecord) {
   // Kill within the time of a few saves, however fast this disk syncs.
   writeBytes(game::kSaveFileName, records[0]);
   const auto started = std::chrono::steady_clock::now();
-  for (int n = 0; n < 10; ++n) game::writeSaveFile(n % 2 == 0 ? second : first);
+  for (int n = 0; n < 10; ++n) game::writeSaveFile(gFiles, n % 2 == 0 ? second : first);
   const auto tenSaves = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - started);
   writeBytes(game::kSaveFileName, records[0]);
@@ -473,7 +486,7 @@ TEST_F(SaveFileTest, ASaveKilledAtAnyMomentLeavesAWholeRecord) {
       ::close(ready[0]);
       try {
         for (long n = 0;; ++n) {
-          game::writeSaveFile(n % 2 == 0 ? second : first);
+          game::writeSaveFile(gFiles, n % 2 == 0 ? second : first);
           if (n == 0) (void)!::write(ready[1], "x", 1);
         }
       } catch (...) {
@@ -496,7 +509,7 @@ TEST_F(SaveFileTest, ASaveKilledAtAnyMomentLeavesAWholeRecord) {
     ASSERT_TRUE(bytes == records[0] || bytes == records[1]) << "round " << round << ": " << bytes;
     seenSecond += bytes == records[1];
     GameState restored;
-    game::readSaveFile(restored);
+    game::readSaveFile(gFiles, restored);
     expectSameSavedFields(restored, bytes == records[0] ? first : second);
   }
   // The kills landed at different points of the loop.
@@ -518,7 +531,7 @@ int writeOnceTheTestSays(int fd, std::string_view bytes) {
   char byte = 'x';
   (void)!::write(gMidSave.inside[1], &byte, 1);
   (void)!::read(gMidSave.go[0], &byte, 1);
-  return gMidSave.fail ? ENOSPC : console::writeAllBytes(fd, bytes);
+  return gMidSave.fail ? ENOSPC : platform::posix::writeAllBytes(fd, bytes);
 }
 
 // A signal that would end the program arrives in the middle of a save: the
@@ -540,7 +553,7 @@ TEST_F(SaveFileTest, ASignalDuringASaveTakesEffectOnceTheSaveIsDone) {
         rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         try {
-          game::writeSaveFile(saving, game::kSaveFileName, {.write = writeOnceTheTestSays});
+          writeSaveWith({.write = writeOnceTheTestSays}, saving);
         } catch (...) {
         }
         ::_exit(0);
@@ -590,14 +603,53 @@ TEST_F(SaveFileTest, StartUpRemovesTheTemporaryFilesOfSavesThatDied) {
   };
   for (const Case& c : cases) writeBytes(c.name, "\"a\",1,");
 
-  game::ensureSaveFileExists();
+  game::ensureSaveFileExists(gFiles);
 
   for (const Case& c : cases) {
     EXPECT_EQ(std::filesystem::exists(c.name), !c.removed) << c.name;
   }
   // The save file's own folder is the one cleaned.
-  game::ensureSaveFileExists("sub/VORNAKES.SAV");
+  game::ensureSaveFileExists(gFiles, "sub/VORNAKES.SAV");
   EXPECT_FALSE(std::filesystem::exists(cases[2].name));
+}
+
+// A save file that is a symbolic link: start-up creates nothing through it,
+// and a save puts the real file in the link's place, leaving alone what the
+// link pointed to.
+TEST_F(SaveFileTest, ASaveLinkIsReplacedAndNothingIsCreatedThroughIt) {
+  const std::string oldSave = "\"P166 Desktop\",77,\"Average\",\"ISDN\",-1\r\n";
+  std::filesystem::create_directory("elsewhere");
+  struct Case {
+    const char* name;
+    bool targetThere;
+    std::optional<int> restoreError;
+  };
+  const Case cases[] = {
+      {"a link to nothing", false, 53},
+      {"a link to a file", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(game::kSaveFileName);
+    std::filesystem::remove("elsewhere/saved");
+    if (c.targetThere) writeBytes("elsewhere/saved", oldSave);
+    std::filesystem::create_symlink("elsewhere/saved", game::kSaveFileName);
+
+    game::ensureSaveFileExists(gFiles);
+    EXPECT_TRUE(std::filesystem::is_symlink(game::kSaveFileName));
+    EXPECT_EQ(std::filesystem::exists("elsewhere/saved"), c.targetThere);
+    GameState restored;
+    EXPECT_EQ(errorOf([&] { game::readSaveFile(gFiles, restored); }), c.restoreError);
+
+    game::writeSaveFile(gFiles, newGame());
+    EXPECT_FALSE(std::filesystem::is_symlink(game::kSaveFileName));
+    EXPECT_EQ(readBytes(game::kSaveFileName), kNewGameRecord);
+    EXPECT_EQ(std::filesystem::exists("elsewhere/saved"), c.targetThere);
+    if (c.targetThere) {
+      EXPECT_EQ(readBytes("elsewhere/saved"), oldSave);
+    }
+    EXPECT_EQ(namesHere(), (std::vector<std::string>{game::kSaveFileName, "elsewhere"}));
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class SaveScreensTest : public ::testing::Test {
 };
 
 TEST_F(SaveScreensTest, SaveWritesTheRecordThenSaysSoBeepsAndShowsTheNewPrompt) {
-  game::ensureSaveFileExists();
+  game::ensureSaveFileExists(harness.game.files);
   harness.setNewGame();
   harness.game.state.money = -5;
   game::enterScreen(harness.game, "Dail Up Menu", "Choose a number and press <ENTER>");
@@ -87,7 +87,7 @@ class BellWatcher : public testing_support::VirtualPlatform {
 };
 
 TEST_F(SaveScreensTest, TheBeepComesBeforeThePromptChanges) {
-  game::ensureSaveFileExists();
+  game::ensureSaveFileExists(harness.game.files);
   BellWatcher device;
   platform::Platform seam = device.platform();
   console::Console console(seam);

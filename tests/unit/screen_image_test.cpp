@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "console/files.h"
+#include "platform/posix/posix_storage.h"
 #include "console/run_time_error.h"
 #include "console/text_screen.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+// The desktop's files.
+platform::posix::PosixStorage gStorage;
+console::Files gFiles(gStorage);
 
 using console::RunTimeError;
 using console::TextScreen;
@@ -70,7 +75,7 @@ TEST_F(ScreenImage, ValidPictureReplacesEveryCellAndLeavesCursorColoursAndRegion
   screen.setPrintRegion(6, 22);
   screen.setForeground(9);
   screen.moveCursor(12, 34);
-  console::loadScreenImage(screen, path);
+  gFiles.loadScreenImage(screen, path);
 
   Bytes expected = pattern(4000);
   for (int i = 0; i < 2000; ++i) {
@@ -92,7 +97,7 @@ TEST_F(ScreenImage, PartialPictureWritesOnlyTheBytesItNames) {
   std::string path = write("part.b", join(header(0xB800, 3997, 3), {0x1E, 'Z', 0x4F}));
   TextScreen screen;
   auto before = screen.cells();
-  console::loadScreenImage(screen, path);
+  gFiles.loadScreenImage(screen, path);
   EXPECT_EQ(screen.cell(25, 79), (platform::Cell{' ', 0x1E}));
   EXPECT_EQ(screen.cell(25, 80), (platform::Cell{'Z', 0x4F}));
   auto after = screen.cells();
@@ -138,7 +143,7 @@ TEST_F(ScreenImage, FilesThatCannotBeShownRaiseTheirErrorAndChangeNothing) {
     int descriptors = openDescriptors();
     int error = 0;
     try {
-      console::loadScreenImage(screen, c.path);
+      gFiles.loadScreenImage(screen, c.path);
     } catch (const RunTimeError& e) {
       error = e.number();
     }
@@ -155,7 +160,7 @@ TEST_F(ScreenImage, BytesPastThePictureAreNotRead) {
   ASSERT_EQ(::truncate(path.c_str(), 100 << 20), 0);
   TextScreen screen;
   long before = testing_support::bytesReadSoFar();
-  console::loadScreenImage(screen, path);
+  gFiles.loadScreenImage(screen, path);
   EXPECT_LT(testing_support::bytesReadSoFar() - before, 1 << 20);
   EXPECT_EQ(screen.cell(25, 80).ch, pattern(4000)[3998]);
 }

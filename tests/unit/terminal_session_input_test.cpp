@@ -23,7 +23,7 @@ TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, {KeyKind::Enter, 0});
     p.display.bell();
@@ -55,7 +55,7 @@ TEST(TerminalSession, WaitSleepsUntilTheDeadline) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{3, 3, true, false}, kCleared);
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
@@ -103,7 +103,7 @@ TEST_P(ReportsLines, OnlyWhenStandardOutputIsNotTheTerminal) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.reportLine("Input past end of file in module VORNAKES at address 0001:0002");
     return p.interactive ? 10 : 11;
   });

@@ -20,7 +20,7 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform();
+    platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     winsize size{};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
@@ -76,7 +76,7 @@ TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    session->platform().display.present(frameWithText("READY"), CursorView{}, kCleared);
+    session->platform(gStorage).display.present(frameWithText("READY"), CursorView{}, kCleared);
     return 0;
   });
   ASSERT_TRUE(pty.waitUntil([&] {
