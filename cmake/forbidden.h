@@ -63,7 +63,7 @@
 // environment, and the system calls declared by hand. The include guards are
 // those of libstdc++ and of libc++ (the browser build's).
 #pragma GCC poison _GLIBCXX_FSTREAM _LIBCPP_FSTREAM ofstream ifstream fstream filebuf
-#pragma GCC poison remove open64 openat64 syscall
+#pragma GCC poison remove write open64 openat64 syscall
 #pragma GCC poison system popen getenv secure_getenv setenv putenv
 
 // SDL. A hand-declared SDL call that is not named here still cannot link:
