@@ -50,10 +50,12 @@ int main(int argc, char** argv) {
     options.colours = *start.colours == launch::CommandLine::Colours::Vga
                           ? platform::terminal::ColourMode::Exact
                           : platform::terminal::ColourMode::Ansi16;
+  options.screenReader = start.screenReader;
   std::string error;
   auto session = platform::terminal::openSession(error, options);
   if (session) return play(session->platform(), start);
-  // No terminal (a desktop launcher, say) but a display: the window.
-  if (platform::window::displayNamed()) return playInWindow(start);
+  // No terminal (a desktop launcher, say) but a display: the window, unless
+  // plain lines were asked for.
+  if (!start.screenReader && platform::window::displayNamed()) return playInWindow(start);
   return fail(error);
 }

@@ -292,6 +292,7 @@ void setPictureFolder(std::string folder) { gPictureFolder = std::move(folder); 
 void loadScreenImage(TextScreen& screen, const std::string& name, Where where) {
   const std::string fileName = findPicture(name);
   screen.showScreenImage(readFileStart(fileName, TextScreen::kScreenImageBytes, where), where);
+  screen.namePicture(name);
 }
 
 void ensureFileExists(const std::string& path, Where where) {

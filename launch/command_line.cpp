@@ -41,6 +41,8 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
       if (!asked) asked = CommandLine::Action::Version;
     } else if (arg == "--window") {
       line.window = true;
+    } else if (arg == "--screen-reader") {
+      line.screenReader = true;
     } else if (Option dataDir = option("--data-dir", "a folder", args, k, value, error);
                dataDir != Option::Other) {
       if (dataDir == Option::Missing) return std::nullopt;
@@ -67,6 +69,11 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
       error = "unexpected argument '" + std::string(arg) + "'";
       return std::nullopt;
     }
+  }
+  if (line.window && line.screenReader && !asked) {
+    error = "options '--window' and '--screen-reader' do not go together: plain lines are written "
+            "to the terminal";
+    return std::nullopt;
   }
   if (asked) line.action = *asked;
   return line;

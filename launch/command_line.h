@@ -19,6 +19,9 @@ struct CommandLine {
   std::optional<Colours> colours;
   // --window: play in a window of the game's own instead of the terminal.
   bool window = false;
+  // --screen-reader: plain lines in the terminal, for a screen reader or a
+  // braille display, instead of the drawn screen.
+  bool screenReader = false;
   bool operator==(const CommandLine&) const = default;
 };
 

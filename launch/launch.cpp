@@ -18,6 +18,10 @@ void printHelp(const std::string& dataFolder, const std::string& pictureFolder) 
       "Options:\n"
       "  --window        play in a window of its own, with the PC's colours, font\n"
       "                  and keys, instead of in the terminal\n"
+      "  --screen-reader plain lines for a screen reader or a braille display: at\n"
+      "                  each prompt the lines that changed, in reading order, with\n"
+      "                  no colour or cursor movement (also chosen by itself where\n"
+      "                  TERM is dumb or unset)\n"
       "  --data-dir DIR  play in DIR instead of the per-user folder; DIR is made\n"
       "                  when missing (a shared save on a USB stick, for example)\n"
       "  --colours=vga   draw in the PC's own 16 colours (24-bit colour); the default\n"
@@ -47,7 +51,8 @@ Launch prepareToPlay(std::span<const std::string_view> args) {
   std::string error;
   std::optional<CommandLine> line = parseCommandLine(args, error);
   if (!line) return {fail(error + " (see vornakester --help)", 2), "", std::nullopt};
-  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->window};
+  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->window,
+                line->screenReader};
   std::string folder = line->dataFolder.value_or(defaultDataFolder());
   switch (line->action) {
     case CommandLine::Action::Help:

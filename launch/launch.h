@@ -21,6 +21,8 @@ struct Launch {
   std::optional<CommandLine::Colours> colours;
   // --window was given.
   bool window = false;
+  // --screen-reader was given.
+  bool screenReader = false;
 };
 
 // Parses the arguments after the program's name, prints the help, the

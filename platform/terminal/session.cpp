@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
+#include "platform/terminal/plain_line_renderer.h"
 #include "platform/terminal/renderer_options.h"
 #include "platform/terminal/sound_device.h"
 #include "platform/terminal/start_questions.h"
@@ -42,6 +44,13 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     guard::silenceStderr();
     sound_ = openSoundDevice(clock_);
+    std::optional<std::string> notice = plainTerminalNotice(std::getenv("TERM"));
+    if (options.screenReader || notice) {
+      // No questions, no modes: nothing but lines goes to the terminal.
+      display_.usePlainLines(!utf8Locale());
+      if (notice) display_.write(*notice + "\r\n");
+      return;
+    }
     askAtStart(device_, keyboard_, clock_);
     RendererOptions chosen =
         rendererOptions(terminfo_, options.colours, keyboard_.answers(), display_.size().columns);
@@ -52,7 +61,10 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 
   // The terminal first: the sound device may take a moment to let go.
   ~TerminalSession() override {
-    guard::setFinishSequence(display_.finish());
+    // Plain lines end with the game's last ones, longer than a finish sequence.
+    std::string finish = display_.finish();
+    if (display_.plainLines()) display_.write(std::exchange(finish, {}));
+    guard::setFinishSequence(finish);
     guard::uninstall();
     sound_.reset();
     close(device_.fd());
@@ -86,10 +98,14 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     for (;;) {
       refresh();
       bool due = deadline && clock_.now() >= *deadline;
+      // Plain lines go out as the game is about to sleep until a key.
+      if (!deadline) display_.atKeyWait();
       if (due || !keyboard_.keys().empty()) {
         keyboard_.pump(clock_.now());  // what has arrived already, without sleeping
         refresh();
-        return keyboard_.keys().takeAll();
+        std::vector<Key> keys = keyboard_.keys().takeAll();
+        display_.keysArrived(keys);
+        return keys;
       }
       keyboard_.pump(deadline);
     }

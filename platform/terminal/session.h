@@ -22,6 +22,9 @@ struct SessionOptions {
   // --colours: the PC's own colours or the terminal's; none: as the terminal
   // says it can show.
   std::optional<ColourMode> colours;
+  // --screen-reader: plain lines at each key wait instead of the grid (also
+  // chosen by itself where the terminal cannot place the cursor).
+  bool screenReader = false;
 };
 
 // Null when there is no terminal; why is then in error.

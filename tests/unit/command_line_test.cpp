@@ -36,6 +36,9 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
       {{"--window"}, {Action::Play, std::nullopt, std::nullopt, true}},
       {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", std::nullopt, true}},
       {{"--window", "--version"}, {Action::Version, std::nullopt, std::nullopt, true}},
+      {{"--screen-reader"}, {Action::Play, std::nullopt, std::nullopt, false, true}},
+      {{"--screen-reader", "--colours=ansi"},
+       {Action::Play, std::nullopt, CommandLine::Colours::Ansi, false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -46,6 +49,7 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
     EXPECT_EQ(line->colours, c.expected.colours);
     EXPECT_EQ(line->window, c.expected.window);
+    EXPECT_EQ(line->screenReader, c.expected.screenReader);
     EXPECT_EQ(error, "");
   }
 }
@@ -71,6 +75,9 @@ TEST(CommandLine, MistakesGiveOneLineNamingThem) {
       {{"--colours=VGA"}, "option '--colours' takes vga or ansi, not 'VGA'"},
       {{"--colours="}, "option '--colours' takes vga or ansi, not ''"},
       {{"--colors=vga"}, "unknown option '--colors=vga'"},
+      {{"--window", "--screen-reader"},
+       "options '--window' and '--screen-reader' do not go together: plain lines are written to "
+       "the terminal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
