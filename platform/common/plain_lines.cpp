@@ -59,7 +59,8 @@ std::optional<PlainMemory::OpenEntry> entryLine(const Cells& cells, const Cursor
   std::string text;
   for (std::size_t i = first; i < end; ++i) text += static_cast<char>(cells[i].ch);
   int lastRow = end > first ? static_cast<int>((end - 1) / kColumns) + 1 : entry.row;
-  return PlainMemory::OpenEntry{entry.row, lastRow - entry.row + 1, std::move(text)};
+  bool cursorAtEnd = cursor.row >= 1 && indexOf(cursor.row, cursor.column) == end;
+  return PlainMemory::OpenEntry{entry.row, lastRow - entry.row + 1, std::move(text), cursorAtEnd};
 }
 
 // The open line from what it shows to now: what was typed at its end is
@@ -135,10 +136,11 @@ PlainLines plainLines(const PlainMemory& last, const PlainFrame& now) {
     if (open) {
       // What was typed with the Enter that ended it still shows at its end;
       // a row that no longer holds the entry is not written again.
-      if (open->row != 0) {
-        std::string final = rowsText(now.cells, open->row, open->rows);
-        if (final.size() > open->text.size() && final.starts_with(open->text))
-          out.push_back({PlainLine::Kind::EntryAppend, final.substr(open->text.size())});
+      std::string final = open->row != 0 ? rowsText(now.cells, open->row, open->rows) : "";
+      if (final.size() > open->text.size() && final.starts_with(open->text)) {
+        out.push_back({PlainLine::Kind::EntryAppend, final.substr(open->text.size())});
+      } else if (open->row == 0 && open->cursorAtEnd && !now.typedBeforeEnter.empty()) {
+        out.push_back({PlainLine::Kind::EntryAppend, now.typedBeforeEnter});
       }
       out.push_back({PlainLine::Kind::EntryEnd, {}});
     }
@@ -160,8 +162,17 @@ void PlainLineScreen::present(const Cells& cells, const CursorView& cursor,
 }
 
 void PlainLineScreen::keysArrived(const std::vector<Key>& keys) {
-  if (std::any_of(keys.begin(), keys.end(), [](Key k) { return k.kind == KeyKind::Enter; }))
-    frame_.entryEnded = true;
+  for (Key key : keys) {
+    if (frame_.entryEnded) return;
+    if (key.kind == KeyKind::Enter) {
+      frame_.entryEnded = true;
+      if (!onlyCharactersTyped_) frame_.typedBeforeEnter.clear();
+    } else if (key.kind == KeyKind::Character) {
+      frame_.typedBeforeEnter += static_cast<char>(key.ch);
+    } else if (key.kind != KeyKind::Modifier) {
+      onlyCharactersTyped_ = false;
+    }
+  }
 }
 
 std::vector<PlainLine> PlainLineScreen::atKeyWait() {
@@ -170,7 +181,14 @@ std::vector<PlainLine> PlainLineScreen::atKeyWait() {
   frame_.scrolls.clear();
   frame_.picture.clear();
   frame_.entryEnded = false;
+  frame_.typedBeforeEnter.clear();
+  onlyCharactersTyped_ = true;
   return std::move(made.lines);
+}
+
+std::vector<PlainLine> PlainLineScreen::atBell() {
+  if (memory_.entry && !frame_.entryEnded) return {};
+  return atKeyWait();
 }
 
 std::vector<PlainLine> PlainLineScreen::atEnd() {

@@ -34,6 +34,7 @@ struct PlainMemory {
     int row = 0;    // 0: scrolled off the screen
     int rows = 1;   // how many rows the line covers
     std::string text;
+    bool cursorAtEnd = true;
   };
   std::optional<OpenEntry> entry;
 };
@@ -45,6 +46,9 @@ struct PlainFrame {
   std::vector<Scroll> scrolls;  // in order
   std::string picture;          // the last picture's file name, if one was shown
   bool entryEnded = false;      // an Enter arrived, which ends any open entry
+  // The characters typed before that Enter, when nothing but characters was:
+  // what the entry gained at its end, should its row be gone by the wait.
+  std::string typedBeforeEnter;
 };
 
 struct PlainLines {
@@ -69,6 +73,9 @@ class PlainLineScreen {
   void keysArrived(const std::vector<Key>& keys);
   // The game is about to sleep until a key; what it shows since last time.
   std::vector<PlainLine> atKeyWait();
+  // A bell rings after the frame presented last, so after its lines; but
+  // an entry being edited stays open, its bell rung within it.
+  std::vector<PlainLine> atBell();
   // The game is over: the last changes, and no line left open.
   std::vector<PlainLine> atEnd();
   // The output went elsewhere (the terminal back to the shell): the open
@@ -78,6 +85,7 @@ class PlainLineScreen {
  private:
   PlainMemory memory_;
   PlainFrame frame_;
+  bool onlyCharactersTyped_ = true;  // since the last key wait
 };
 
 }  // namespace platform::common

@@ -28,6 +28,11 @@ void TerminalDisplay::writePlain(const std::vector<common::PlainLine>& lines) {
   if (!lines.empty()) device_.write(plainLineBytes(lines, plain_->asciiGlyphs));
 }
 
+void TerminalDisplay::bell() {
+  if (plain_) writePlain(plain_->screen.atBell());
+  device_.write("\a");
+}
+
 std::string TerminalDisplay::finish() {
   if (plain_) return plainLineBytes(plain_->screen.atEnd(), plain_->asciiGlyphs);
   return renderer_.finish();

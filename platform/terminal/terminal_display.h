@@ -48,7 +48,7 @@ class TerminalDisplay {
   // Once the terminal is large enough again: the last frame drawn whole.
   void showAgain();
 
-  void bell() { device_.write("\a"); }
+  void bell();
   // The terminal back to the shell (a stop): colours reset, the cursor shown.
   void handBack();
   // What ends the game's screen on the way out.

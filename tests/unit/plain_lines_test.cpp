@@ -81,6 +81,7 @@ class PlainFrontEnd : public platform::Display, public platform::Keyboard {
   }
   void bell() override {
     device_.bell();
+    transcript.add(plain_.atBell());
     transcript.bell();
   }
   void reportLine(std::string_view line) override { device_.reportLine(line); }
@@ -155,8 +156,8 @@ TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
       "  5) Dial up Joe's Computer Store",
       "  6) Save game",
       "  7) Exit game",
-      "Choice (1-7):  1<BEL>",
-      "Location: Elleeto Grammar School                    Computer: 486 Laptop",
+      "Choice (1-7):  1",
+      "<BEL>Location: Elleeto Grammar School                    Computer: 486 Laptop",
       "Money:  249               Scrambler: None           Modem: 9.6 Baud",
       "Connected to Eleeto Grammar School",
       "  1) Hack student records",
@@ -176,12 +177,12 @@ TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
       "Hack the code (1-100):62",
       "Tries  3",
       "LOWER.",
-      "Hack the code (1-100):56<BEL>",
-      "Money:  264               Scrambler: None           Modem: 9.6 Baud",
+      "Hack the code (1-100):56",
       "Well done, you hacked it in  4 tries!",
       "You continue to hack and change one of your friend's marks.",
       "Your friend is so pleased that he pays you 15 dollars!",
       "Disconnected from Eleeto Grammar School",
+      "<BEL>Money:  264               Scrambler: None           Modem: 9.6 Baud",
       "Press any key to return to Dail Up menu",
       "Location: Dail Up Menu                              Computer: 486 Laptop",
       "Select an option:",
@@ -193,14 +194,14 @@ TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
       "  6) Save game",
       "  7) Exit game",
       "Choose a number and press <ENTER>",
-      "Choice (1-7):  1<BEL>",
-      "Location: Elleeto Grammar School                    Computer: 486 Laptop",
+      "Choice (1-7):  1",
+      "<BEL>Location: Elleeto Grammar School                    Computer: 486 Laptop",
       "Money:  263               Scrambler: None           Modem: 9.6 Baud",
       "Connected to Eleeto Grammar School",
       "  1) Hack student records",
       "  2) Hang up",
-      "Choice (1-2):  2<BEL>",
-      "Location: Dail Up Menu                              Computer: 486 Laptop",
+      "Choice (1-2):  2",
+      "<BEL>Location: Dail Up Menu                              Computer: 486 Laptop",
       "Select an option:",
       "  1) Dial up Eleeto Grammar School",
       "  2) Dial up Warlock's Underground BBS",
@@ -209,9 +210,9 @@ TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
       "  5) Dial up Joe's Computer Store",
       "  6) Save game",
       "  7) Exit game",
-      "Choice (1-7):  6<BEL>",
+      "Choice (1-7):  6",
       "Your game has been saved!",
-      "Press any key to return to Dail Up menu",
+      "<BEL>Press any key to return to Dail Up menu",
       "Select an option:",
       "  1) Dial up Eleeto Grammar School",
       "  2) Dial up Warlock's Underground BBS",
@@ -290,6 +291,19 @@ TEST(PlainLines, TheEntryLineEchoesWhatIsTypedAtItsEndAndIsWrittenAgainForOtherE
     now.entryEnded = c.entered;
     EXPECT_EQ(platform::common::plainLines(last, now).lines, c.lines);
   }
+}
+
+// Keys typed together with their Enter: the next screen has cleared the
+// entry's row by the wait, and the characters typed are what it gained.
+TEST(PlainLines, WhatWasTypedWithTheEnterIsEchoedWhenTheRowIsGone) {
+  PlainLineScreen plain;
+  plain.present(screenWith({{18, "P: "}}), editing(0, 4), {});
+  EXPECT_EQ(plain.atKeyWait(), (std::vector<PlainLine>{{Kind::Entry, "P: "}}));
+  plain.keysArrived(testing_support::keysOf("42\r"));
+  plain.present(screenWith({{6, "Next"}}), {}, {});
+  EXPECT_EQ(plain.atKeyWait(),
+            (std::vector<PlainLine>{
+                {Kind::EntryAppend, "42"}, {Kind::EntryEnd, ""}, {Kind::Line, "Next"}}));
 }
 
 // The region scrolled by two rows: only the two new rows are read, the rows
