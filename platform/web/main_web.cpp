@@ -57,6 +57,7 @@ int main() {
   platform::Platform machine = session->platform();
   console::Console console(machine);
   int status = app::runGame(console);
+  web.gameEnded();
   jsGameEnded();
   return status;
 }

@@ -20,6 +20,8 @@ EM_JS(void, jsStartRun, (), { vornakesterPage.startRun(); });
 EM_JS(void, jsPlaySamples, (const std::int16_t* samples, int count, double startSample),
       { vornakesterPage.playSamples(samples, count, startSample); });
 EM_JS(void, jsStopSound, (), { vornakesterPage.stopSound(); });
+EM_JS(void, jsPlainLine, (int kind, const char* text),
+      { vornakesterPage.plainLine(kind, UTF8ToString(text)); });
 
 namespace platform::web {
 
@@ -39,7 +41,9 @@ WebSession::WebSession()
     : shown_(static_cast<std::size_t>(kScreenWidth * kScreenHeight), 0xFFFFFFFF),
       canvas_(shown_.size(), 0) {}
 
-void WebSession::present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) {
+void WebSession::present(const Cells& cells, const CursorView& cursor,
+                         const ScreenHistory& history) {
+  plain_.present(cells, cursor, history);
   cells_ = cells;
   cursor_ = cursor;
   blinkingText_ = std::any_of(cells.begin(), cells.end(), [](Cell c) { return c.attr & 0x80; });
@@ -47,6 +51,7 @@ void WebSession::present(const Cells& cells, const CursorView& cursor, const Scr
 }
 
 void WebSession::bell() {
+  sendPlainLines(plain_.atBell());
   startRun();
   append(common::kPcBell);
 }
@@ -54,11 +59,29 @@ void WebSession::bell() {
 // The page shows the report on the screen; there is no other output.
 void WebSession::reportLine(std::string_view) {}
 
+void WebSession::gameEnded() { sendPlainLines(plain_.atEnd()); }
+
+// The kinds in the order of PlainLine::Kind, as web/page.js reads them.
+void WebSession::sendPlainLines(const std::vector<common::PlainLine>& lines) {
+  for (const common::PlainLine& line : lines) {
+    std::string text;
+    for (char c : line.text) {
+      terminal::appendUtf8(text, terminal::cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    }
+    jsPlainLine(static_cast<int>(line.kind), text.c_str());
+  }
+}
+
 std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
+  if (!deadline) sendPlainLines(plain_.atKeyWait());
   for (;;) {
     draw();
     Nanos now = clock_.now();
-    if (!arrived_.empty() || (deadline && now >= *deadline)) return std::exchange(arrived_, {});
+    if (!arrived_.empty() || (deadline && now >= *deadline)) {
+      std::vector<Key> keys = std::exchange(arrived_, {});
+      plain_.keysArrived(keys);
+      return keys;
+    }
     // Asleep in the browser until a key, the deadline or the next blink.
     std::optional<Nanos> wake = deadline;
     if (cursor_.visible || blinkingText_) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/common/pixel_screen.h"
+#include "platform/common/plain_lines.h"
 #include "platform/platform.h"
 #include "platform/terminal/system_clock.h"
 #include "platform/web/dom_keys.h"
@@ -21,9 +22,10 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
 
   Platform platform() { return {*this, *this, clock_, *this, true}; }
 
-  // The canvas shows the cells alone, so the screen's history does not
-  // matter here.
-  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override;
+  // The canvas shows the cells alone; the page's log of plain lines for a
+  // screen reader needs what changed as well.
+  void present(const Cells& cells, const CursorView& cursor,
+               const ScreenHistory& history) override;
   void bell() override;
   void reportLine(std::string_view line) override;
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override;
@@ -31,6 +33,9 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
   void startRun() override;
   void append(const Tone& tone) override;
   void stop() override;
+
+  // The game is over: its last plain lines go to the page.
+  void gameEnded();
 
   // A keydown from the page; true when the page stops the browser's own
   // action for it.
@@ -44,11 +49,13 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
 
  private:
   void draw();
+  void sendPlainLines(const std::vector<common::PlainLine>& lines);
 
   terminal::SystemClock clock_;
   common::PixelScreen screen_;
   common::Pixels shown_;               // the pixels on the canvas, 0xRRGGBB
   std::vector<std::uint32_t> canvas_;  // the same as RGBA bytes, as the canvas takes them
+  common::PlainLineScreen plain_;
   Cells cells_{};
   CursorView cursor_{};
   bool blinkingText_ = false;
