@@ -54,8 +54,8 @@ std::optional<PlainMemory::OpenEntry> entryLine(const Cells& cells, const Cursor
   const EntryView& entry = cursor.entry;
   if (!cursor.visible || entry.row < 1 || entry.row > kRows) return std::nullopt;
   std::size_t first = indexOf(entry.row, 1);
-  std::size_t end = std::min(indexOf(entry.row, entry.column) + static_cast<std::size_t>(entry.length),
-                             cells.size());
+  std::size_t end = std::min(
+      indexOf(entry.row, entry.column) + static_cast<std::size_t>(entry.length), cells.size());
   std::string text;
   for (std::size_t i = first; i < end; ++i) text += static_cast<char>(cells[i].ch);
   int lastRow = end > first ? static_cast<int>((end - 1) / kColumns) + 1 : entry.row;
@@ -76,20 +76,14 @@ void bringUpTo(std::vector<PlainLine>& out, const std::string& shown, const std:
 
 }  // namespace
 
+// Each under 80 characters, so that no terminal wraps it mid-word.
 std::string pictureLine(const std::string& fileName) {
-  if (fileName == "intro.b") {
-    return "Picture: the title VORNAKESTER in big letters over a laptop dialling out by modem "
-           "to School, Underground, Bank, FBI and Store. Dial in. Crack the code. Don't get "
-           "caught. Press any key.";
-  }
-  if (fileName == "die.b") {
-    return "Picture: a police light bar over the word BUSTED and a pair of handcuffs. Every call "
-           "leaves a trace. Game over.";
-  }
-  if (fileName == "kudos.b") {
-    return "Picture: a trophy for the number one elite hacker beside the word KUDOS and the "
-           "Hall of Fame: you broke into the FBI files. You win.";
-  }
+  if (fileName == "intro.b")
+    return "Picture: the title VORNAKESTER, a laptop dialling out. Press any key.";
+  if (fileName == "die.b")
+    return "Picture: police lights, the word BUSTED and handcuffs. Game over.";
+  if (fileName == "kudos.b")
+    return "Picture: a trophy, the word KUDOS and the Hall of Fame. You win.";
   return "Picture: " + fileName + ".";
 }
 

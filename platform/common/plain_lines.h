@@ -31,8 +31,8 @@ struct PlainLine {
 struct PlainMemory {
   Cells cells{};  // the screen as of the last key wait
   struct OpenEntry {
-    int row = 0;    // 0: scrolled off the screen
-    int rows = 1;   // how many rows the line covers
+    int row = 0;   // 0: scrolled off the screen
+    int rows = 1;  // how many rows the line covers
     std::string text;
     bool cursorAtEnd = true;
   };

@@ -46,9 +46,8 @@ TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
   term->send("2");
   ASSERT_TRUE(term->waitFor("the 2 echoed", [&] { return term->output().ends_with("  2"); }));
   term->send("\x1b[D1");  // over the 2
-  ASSERT_TRUE(term->waitFor("the entry written again", [&] {
-    return term->output().ends_with("\rChoice (1-7):  1\x1b[K");
-  }));
+  ASSERT_TRUE(term->waitFor("the entry written again",
+                            [&] { return term->output().ends_with("\rChoice (1-7):  1\x1b[K"); }));
   term->send("\r");
   ASSERT_TRUE(term->waitForScreenText("Connected to Eleeto Grammar School"));
   int bells = term->bells();

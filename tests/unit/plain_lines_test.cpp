@@ -276,8 +276,7 @@ TEST(PlainLines, TheEntryLineEchoesWhatIsTypedAtItsEndAndIsWrittenAgainForOtherE
       {"the cursor moved, nothing changed", "42", "42", 4, false, {}},
       {"backspace at the end", "42", "4", 5, false, {{Kind::EntryRewrite, "P: 4"}}},
       {"inserted before the end", "42", "412", 6, false, {{Kind::EntryRewrite, "P: 412"}}},
-      {"asked again in place", "9", "9", 4, true,
-       {{Kind::EntryEnd, ""}, {Kind::Entry, "P: "}}},
+      {"asked again in place", "9", "9", 4, true, {{Kind::EntryEnd, ""}, {Kind::Entry, "P: "}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,8 +314,13 @@ TEST(PlainLines, RowsThatOnlyMovedUpAreNotReadAgainNorRulesAndBlankRows) {
   PlainMemory last;
   last.cells = screenWith({{5, rule}, {20, "one"}, {21, "two"}, {22, "three"}});
   PlainFrame now;
-  now.cells = screenWith({{5, rule}, {18, "one"}, {19, "two"}, {20, "three"}, {21, "four"},
-                          {22, "five"}, {23, std::string(80, '\xDC')}});
+  now.cells = screenWith({{5, rule},
+                          {18, "one"},
+                          {19, "two"},
+                          {20, "three"},
+                          {21, "four"},
+                          {22, "five"},
+                          {23, std::string(80, '\xDC')}});
   now.scrolls = {{6, 22}, {6, 22}};
   EXPECT_EQ(platform::common::plainLines(last, now).lines,
             (std::vector<PlainLine>{{Kind::Line, "four"}, {Kind::Line, "five"}}));
