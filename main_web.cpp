@@ -85,6 +85,7 @@ int main() {
   platform::Platform machine = session->platform(storage);
   console::Console console(machine);
   int status = app::runGame(console);
+  web.gameEnded();
   jsGameEnded();
   return status;
 }

@@ -52,6 +52,7 @@ void Files::loadScreenImage(TextScreen& screen, const std::string& name, Where w
   std::string bytes;
   raiseOnFault(storage_.readPicture(name, TextScreen::kScreenImageBytes, bytes), where);
   screen.showScreenImage(bytes, where);
+  screen.namePicture(name);
 }
 
 void Files::ensureFileExists(const std::string& path, Where where) {

@@ -56,6 +56,8 @@ class LineEditor {
   Key nextKey() {
     while (keys_.empty()) {
       screen_.setCursorShown(true, insert_);
+      Position start = visible(origin_);
+      screen_.setEntryShown({start.row, start.column, static_cast<int>(entry_.size())});
       keyWait_.wait(std::nullopt);
       screen_.setCursorShown(false, false);
     }

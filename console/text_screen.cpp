@@ -32,12 +32,13 @@ std::string TextScreen::rowText(int row) const {
 }
 
 platform::CursorView TextScreen::cursorView() const {
-  return {row_, column_, cursorVisible_, insertShape_};
+  return {row_, column_, cursorVisible_, insertShape_, entry_};
 }
 
 void TextScreen::setCursorShown(bool visible, bool insertShape) {
   cursorVisible_ = visible;
   insertShape_ = insertShape;
+  if (!visible) entry_ = {};
 }
 
 void TextScreen::blankRows(int first, int last) {
@@ -50,12 +51,18 @@ void TextScreen::scrollUp(int top, int bottom) {
   auto begin = cells_.begin() + (top - 1) * kColumns;
   std::copy(begin + kColumns, cells_.begin() + bottom * kColumns, begin);
   blankRows(bottom, bottom);
-  if (!cleared_) scrolls_.push_back({top, bottom});
+  scrolls_.push_back({top, bottom});
 }
 
+// What scrolled before is gone from every row.
 void TextScreen::wholeScreenCleared() {
   cleared_ = true;
   scrolls_.clear();
+}
+
+void TextScreen::namePicture(std::string_view fileName) {
+  std::size_t slash = fileName.find_last_of('/');
+  picture_ = std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
 }
 
 void TextScreen::clearScreen() {

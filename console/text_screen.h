@@ -41,6 +41,9 @@ class TextScreen {
   // Copies a picture, the bytes of a picture file, onto the screen; cursor,
   // colours and region stay.
   void showScreenImage(std::string_view image, Where where = Where::current());
+  // The picture on the screen came from the file of this name (what a plain
+  // display announces in its place).
+  void namePicture(std::string_view fileName);
 
   // The two primitive steps every print is made of, used by the line editor.
   // lineEnd returns true when the region scrolled (or, a single row, was blanked).
@@ -53,6 +56,8 @@ class TextScreen {
   void writeConsole(std::string_view text);
 
   void setCursorShown(bool visible, bool insertShape);
+  // The line editor's entry while it waits; hiding the cursor forgets it.
+  void setEntryShown(platform::EntryView entry) { entry_ = entry; }
 
   int row() const { return row_; }
   int column() const { return column_; }
@@ -64,9 +69,12 @@ class TextScreen {
   // The characters of a row with trailing blanks removed.
   std::string rowText(int row) const;
   platform::CursorView cursorView() const;
-  // Whether the whole screen has been cleared yet, and the scrolls since the
-  // last call: what a display drawing over its old contents needs.
-  platform::ScreenHistory takeHistory() { return {cleared_, std::exchange(scrolls_, {})}; }
+  // Whether the whole screen has been cleared yet, the scrolls and the
+  // picture since the last call: what a display drawing over its old
+  // contents, or writing only what is new, needs.
+  platform::ScreenHistory takeHistory() {
+    return {cleared_, std::exchange(scrolls_, {}), std::exchange(picture_, {})};
+  }
 
   static std::string formatInteger(std::int16_t value);
 
@@ -92,7 +100,9 @@ class TextScreen {
   bool cursorVisible_ = false;
   bool insertShape_ = false;
   bool cleared_ = false;
-  std::vector<platform::Scroll> scrolls_;  // until cleared_
+  platform::EntryView entry_{};
+  std::vector<platform::Scroll> scrolls_;  // since takeHistory, those before a whole clear dropped
+  std::string picture_;                    // since takeHistory
 };
 
 }  // namespace console

@@ -48,6 +48,12 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
     } else if (arg == "--version") {
       if (!asked) asked = CommandLine::Action::Version;
     } else if (isFrontEndOption(arg)) {
+      // Two front ends cannot both be played on.
+      if (!line.frontEnd.empty() && line.frontEnd != arg) {
+        error = "options '" + line.frontEnd + "' and '" + std::string(arg) +
+                "' do not go together: the game plays on one of them";
+        return std::nullopt;
+      }
       line.frontEnd = std::string(arg);
     } else if (Option dataDir = option("--data-dir", "a folder", args, k, value, error);
                dataDir != Option::Other) {

@@ -18,7 +18,7 @@ struct CommandLine {
   enum class Colours { Vga, Ansi };
   std::optional<Colours> colours;
   // The option of a front end in launch/'s table (--window: play in a
-  // window of the game's own instead of the terminal); empty for none.
+  // window of the game's own; --screen-reader: plain lines in the terminal); empty for none.
   std::string frontEnd = {};
   bool operator==(const CommandLine&) const = default;
 };

@@ -50,6 +50,7 @@ std::unique_ptr<FrontEnd> fromModule(std::string& error) {
 constexpr char kWindow[] = "window";
 
 bool always() { return true; }
+bool onlyWhenAsked() { return false; }
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -64,6 +65,12 @@ constexpr std::array kFrontEnds = {
                   "play in a window of its own, with the PC's colours, font\n"
                   "                  and keys, instead of in the terminal",
                   displayNamed, fromModule<kWindow>},
+    FrontEndEntry{"--screen-reader",
+                  "plain lines for a screen reader or a braille display: at\n"
+                  "                  each prompt the lines that changed, in reading order, with\n"
+                  "                  no colour or cursor movement (also chosen by itself where\n"
+                  "                  TERM is dumb or unset)",
+                  onlyWhenAsked, platform::terminal::screenReaderFrontEnd},
 };
 
 }  // namespace

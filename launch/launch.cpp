@@ -17,11 +17,13 @@ void printHelp(const std::string& dataFolder, const std::string& pictureFolder) 
   std::string options;
   for (const FrontEndEntry& entry : frontEnds()) {
     if (entry.option.empty()) continue;
-    usage += " [" + std::string(entry.option) + "]";
+    // One front end at a time: [--window | --screen-reader].
+    usage += (usage.empty() ? " [" : " | ") + std::string(entry.option);
     std::string option = "  " + std::string(entry.option);
     option.resize(std::max<std::size_t>(option.size() + 1, 18), ' ');
     options += option + std::string(entry.help) + "\n";
   }
+  if (!usage.empty()) usage += "]";
   std::printf(
       "Usage: vornakester%s [--data-dir DIR] [--colours=vga|ansi]\n"
       "A hacking game for an 80x25 colour text terminal.\n"

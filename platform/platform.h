@@ -25,11 +25,22 @@ struct Cell {
 };
 using Cells = std::array<Cell, kRows * kColumns>;
 
+// The entry the line editor edits while it waits for a key: where its first
+// character goes (right after the prompt, column 81 being the next row's
+// first) and how many characters it holds, in reading order from there.
+// Row 0: no entry.
+struct EntryView {
+  int row = 0;
+  int column = 0;
+  int length = 0;
+};
+
 struct CursorView {
   int row = 1;
   int column = 1;  // 81 is drawn in column 80
   bool visible = false;
   bool insertShape = false;
+  EntryView entry{};
 };
 
 struct Position {
@@ -46,13 +57,15 @@ struct Scroll {
   bool operator==(const Scroll&) const = default;
 };
 
-// What the cells alone do not tell a display that shows the game over what
-// it showed before (a terminal). A screen starts with every cell Cell{}; until
-// the game first clears the whole screen, such cells are left showing what
-// was there, and every scroll moves that along with the game's own cells.
+// What the cells alone do not tell: a display that shows the game over what
+// it showed before (a terminal), and one that tells what is new (plain
+// lines). A screen starts with every cell Cell{}; until the game first clears
+// the whole screen, such cells are left showing what was there, and every
+// scroll moves that along with the game's own cells.
 struct ScreenHistory {
   bool cleared = false;         // the whole screen has been cleared at least once
-  std::vector<Scroll> scrolls;  // since the previous present, until cleared
+  std::vector<Scroll> scrolls;  // since the previous present (those before a whole clear dropped)
+  std::string picture;          // the file name of the picture shown last since then, if any
 };
 
 class Display {

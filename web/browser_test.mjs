@@ -148,6 +148,26 @@ const storedFile = (page, name) => page.evaluate((file) => new Promise((resolve,
   };
 }), name);
 
+// The lines of the page's log for screen readers, as Chromium's
+// accessibility tree has them.
+async function logLines(page) {
+  const tree = await page.accessibility.snapshot({interestingOnly: false});
+  let log = null;
+  (function find(node) {
+    if (!node || log) return;
+    if (node.role === 'log') log = node;
+    for (const child of node.children || []) find(child);
+  })(tree);
+  assert.ok(log, 'no log in the accessibility tree');
+  const lines = [];
+  (function text(node) {
+    // Runs of blanks as one: the tree may collapse them as HTML does.
+    if (node.role === 'StaticText' && node.name) lines.push(node.name.replace(/ +/g, ' ').trimEnd());
+    for (const child of node.children || []) text(child);
+  })(log);
+  return {lines, name: log.name, tree};
+}
+
 const results = [];
 async function step(name, body) {
   try {
@@ -196,6 +216,22 @@ try {
     assert.notEqual(await page.evaluate(() => window.vornakester.audioState()), 'none');
     const rows = await screen(page);
     assert.equal(row(rows, 14), 'Choice (1-4):');  // the Shift typed nothing
+  });
+
+  await step('the log for screen readers has the new lines after a key, and the canvas a name', async () => {
+    const {lines, name, tree} = await logLines(page);
+    assert.equal(name, 'Game lines');
+    assert.ok(lines[0].startsWith('Picture: the title VORNAKESTER'), lines.join('\n'));
+    assert.ok(lines.includes('Location: Welcome Screen Computer:'), lines.join('\n'));
+    assert.ok(!lines.some((line) => line.includes('▀▀')), 'the rules are not read');
+    assert.equal(lines[lines.length - 1], 'Choice (1-4):');
+    assert.equal(lines.filter((line) => line.trim() === '1) Start a new game').length, 1);
+    const named = [];
+    (function find(node) {
+      if (node.name && (node.role === 'img' || node.role === 'image')) named.push(node.name);
+      for (const child of node.children || []) find(child);
+    })(tree);
+    assert.ok(named.some((text) => text.startsWith('Vornakester, an 80 by 25 text screen')), named.join());
   });
 
   await step('the canvas shows the renderer\'s pixels of a cell', async () => {
@@ -261,11 +297,17 @@ try {
     assert.equal(await storedFile(page, 'VORNAKES.SAV'), '"486 Laptop",264,"None","9.6 Baud",1\r\n');
   });
 
-  await step('after a reload the saved game is restored', async () => {
+  await step('after a reload the saved game is restored; the log stays off as it was left', async () => {
+    await page.click('#read-lines');
     await page.reload();
     await passIntro(page, 'ArrowLeft');
+    assert.equal(await page.evaluate(() => document.getElementById('read-lines').checked), false);
+    assert.deepEqual((await logLines(page)).lines, []);
+    await page.click('#read-lines');
     await type(page, '2\r');
     await waitForRow(page, 6, 'Your game has been restored to its last saved position!');
+    await waitFor(page, 'the log on again', async () => (await logLines(page)).lines.includes(
+      'Your game has been restored to its last saved position!'));
     await page.keyboard.press('Space');
     const rows = await waitForPrompt(page, 18, 'Choice (1-7):');
     assert.match(row(rows, 3), /^Location: Dail Up Menu/);

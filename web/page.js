@@ -15,6 +15,55 @@ var vornakesterPage = (function () {
   const message = document.getElementById('message');
   const restart = document.getElementById('restart');
 
+  // The game's plain lines for a screen reader, in a log that the page
+  // does not show; a remembered checkbox turns it off.
+  const lines = document.getElementById('lines');
+  const readLines = document.getElementById('read-lines');
+  const kReadLinesKey = 'vornakester.readLines';
+  const kLinesKept = 200;
+  let entryLine = null;  // the entry being typed, which its echo extends
+  function rememberedReadLines() {
+    try {
+      return localStorage.getItem(kReadLinesKey) !== 'off';
+    } catch (e) {
+      return true;
+    }
+  }
+  function showReadLines(on) {
+    readLines.checked = on;
+    lines.setAttribute('aria-live', on ? 'polite' : 'off');
+    if (!on) {
+      lines.replaceChildren();
+      entryLine = null;
+    }
+  }
+  showReadLines(rememberedReadLines());
+  readLines.addEventListener('change', () => {
+    try {
+      localStorage.setItem(kReadLinesKey, readLines.checked ? 'on' : 'off');
+    } catch (e) {}
+    showReadLines(readLines.checked);
+    canvas.focus();
+  });
+  // Kinds as platform/common/plain_lines.h orders them: a line, an entry
+  // line, characters typed at its end, the entry line again, its end.
+  function plainLine(kind, text) {
+    if (!readLines.checked) return;
+    if (kind === 0 || kind === 1) {
+      const line = document.createElement('div');
+      line.textContent = text;
+      lines.append(line);
+      while (lines.childElementCount > kLinesKept) lines.firstElementChild.remove();
+      entryLine = kind === 1 ? line : null;
+    } else if (kind === 2 && entryLine) {
+      entryLine.textContent += text;
+    } else if (kind === 3 && entryLine) {
+      entryLine.textContent = text;
+    } else if (kind === 4) {
+      entryLine = null;
+    }
+  }
+
   let running = true;
   let waits = 0;  // the game's sleeps, and its canvas updates, so far
   let draws = 0;
@@ -185,6 +234,7 @@ var vornakesterPage = (function () {
       });
     },
     startRun,
+    plainLine,
     playSamples,
     stopSound,
     gameEnded() {

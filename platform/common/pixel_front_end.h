@@ -16,10 +16,11 @@ namespace platform::common {
 
 class PixelFrontEnd : public Display, public Keyboard {
  public:
-  // The screen shows the cells alone: nothing was on it before the game.
-  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) final;
-  void bell() final;
-  std::vector<Key> waitForKeys(std::optional<Nanos> deadline) final;
+  // The screen shows the cells alone: nothing was on it before the game. A
+  // front end that also writes plain lines adds to these three.
+  void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override;
+  void bell() override;
+  std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override;
 
   const Cells& cells() const { return cells_; }
   const CursorView& cursor() const { return cursor_; }

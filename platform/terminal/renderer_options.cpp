@@ -15,8 +15,6 @@
 
 namespace platform::terminal {
 
-namespace {
-
 // The locale's character set, as the environment names it.
 bool utf8Locale() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -28,6 +26,8 @@ bool utf8Locale() {
   }
   return false;
 }
+
+namespace {
 
 std::string_view termName() {
   const char* term = std::getenv("TERM");

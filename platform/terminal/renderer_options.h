@@ -18,4 +18,7 @@ RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
                                 std::optional<ColourMode> colours, const StartAnswers& answers,
                                 int columns);
 
+// Whether the locale's character set, as the environment names it, is UTF-8.
+bool utf8Locale();
+
 }  // namespace platform::terminal

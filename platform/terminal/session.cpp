@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/common/system_clock.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
+#include "platform/terminal/plain_line_renderer.h"
 #include "platform/terminal/renderer_options.h"
 #include "platform/terminal/sound_device.h"
 #include "platform/terminal/start_questions.h"
@@ -45,6 +47,13 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     guard::silenceStderr();
     sound_ = openSoundDevice(clock_);
+    std::optional<std::string> notice = plainTerminalNotice(std::getenv("TERM"));
+    if (options.screenReader || notice) {
+      // No questions, no modes: nothing but lines goes to the terminal.
+      display_.usePlainLines(!utf8Locale());
+      if (notice) display_.write(*notice + "\r\n");
+      return;
+    }
     askAtStart(device_, keyboard_, clock_);
     RendererOptions chosen =
         rendererOptions(terminfo_, options.colours, keyboard_.answers(), display_.size().columns);
@@ -56,7 +65,10 @@ class TerminalSession final : public Session, public Display, public Keyboard {
 
   // The terminal first: the sound device may take a moment to let go.
   ~TerminalSession() override {
-    guard::setFinishSequence(display_.finish());
+    // Plain lines end with the game's last ones, longer than a finish sequence.
+    std::string finish = display_.finish();
+    if (display_.plainLines()) display_.write(std::exchange(finish, {}));
+    guard::setFinishSequence(finish);
     guard::uninstall();
     sound_.reset();
     close(device_.fd());
@@ -90,10 +102,14 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     for (;;) {
       refresh();
       bool due = deadline && clock_.now() >= *deadline;
+      // Plain lines go out as the game is about to sleep until a key.
+      if (!deadline) display_.atKeyWait();
       if (due || !keyboard_.keys().empty()) {
         keyboard_.pump(clock_.now());  // what has arrived already, without sleeping
         refresh();
-        return keyboard_.keys().takeAll();
+        std::vector<Key> keys = keyboard_.keys().takeAll();
+        display_.keysArrived(keys);
+        return keys;
       }
       // A redraw held back by the frame time wakes the wait when it is due.
       std::optional<Nanos> wake = deadline;
@@ -163,21 +179,31 @@ namespace {
 
 class TerminalFrontEnd final : public common::FrontEnd {
  public:
+  explicit TerminalFrontEnd(bool screenReader) : screenReader_(screenReader) {}
+
   std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
                           const common::PlayGame& game, std::string& error) override {
     SessionOptions session;
+    session.screenReader = screenReader_;
     if (options.pcColours)
       session.colours = *options.pcColours ? ColourMode::Exact : ColourMode::Ansi16;
     auto opened = openSession(error, session);
     if (!opened) return std::nullopt;
     return game(opened->platform(storage));
   }
+
+ private:
+  bool screenReader_;
 };
 
 }  // namespace
 
 std::unique_ptr<common::FrontEnd> terminalFrontEnd(std::string&) {
-  return std::make_unique<TerminalFrontEnd>();
+  return std::make_unique<TerminalFrontEnd>(false);
+}
+
+std::unique_ptr<common::FrontEnd> screenReaderFrontEnd(std::string&) {
+  return std::make_unique<TerminalFrontEnd>(true);
 }
 
 }  // namespace platform::terminal

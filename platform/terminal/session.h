@@ -24,6 +24,9 @@ struct SessionOptions {
   // --colours: the PC's own colours or the terminal's; none: as the terminal
   // says it can show.
   std::optional<ColourMode> colours;
+  // --screen-reader: plain lines at each key wait instead of the grid (also
+  // chosen by itself where the terminal cannot place the cursor).
+  bool screenReader = false;
 };
 
 // Null when there is no terminal; why is then in error.
@@ -31,5 +34,8 @@ std::unique_ptr<Session> openSession(std::string& error, const SessionOptions& o
 
 // The terminal as a front end: a session for each game played.
 std::unique_ptr<common::FrontEnd> terminalFrontEnd(std::string& error);
+// The same terminal written as plain lines, for a screen reader or a braille
+// display (also chosen by the terminal front end itself where TERM is dumb).
+std::unique_ptr<common::FrontEnd> screenReaderFrontEnd(std::string& error);
 
 }  // namespace platform::terminal

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/terminal/plain_line_renderer.h"
 #include "platform/terminal/terminal_guard.h"
 
 namespace platform::terminal {
@@ -13,6 +14,30 @@ void TerminalDisplay::useRenderer(RendererOptions options) {
   renderer_.setTerminalSize(size_.columns, size_.rows);
 }
 
+void TerminalDisplay::usePlainLines(bool asciiGlyphs) { plain_ = Plain{{}, asciiGlyphs}; }
+
+void TerminalDisplay::keysArrived(const std::vector<Key>& keys) {
+  if (plain_) plain_->screen.keysArrived(keys);
+}
+
+void TerminalDisplay::atKeyWait() {
+  if (plain_) writePlain(plain_->screen.atKeyWait());
+}
+
+void TerminalDisplay::writePlain(const std::vector<common::PlainLine>& lines) {
+  if (!lines.empty()) device_.write(plainLineBytes(lines, plain_->asciiGlyphs));
+}
+
+void TerminalDisplay::bell() {
+  if (plain_) writePlain(plain_->screen.atBell());
+  device_.write("\a");
+}
+
+std::string TerminalDisplay::finish() {
+  if (plain_) return plainLineBytes(plain_->screen.atEnd(), plain_->asciiGlyphs);
+  return renderer_.finish();
+}
+
 void TerminalDisplay::keep(const Cells& cells, const CursorView& cursor) {
   frame_ = cells;
   cursor_ = cursor;
@@ -20,12 +45,20 @@ void TerminalDisplay::keep(const Cells& cells, const CursorView& cursor) {
 }
 
 void TerminalDisplay::drawFrame(const ScreenHistory& history) {
+  if (plain_) {
+    plain_->screen.present(frame_, cursor_, history);
+    return;
+  }
   if (redraw_) renderer_.invalidate();  // resized or resumed since the last frame
   redraw_ = false;
   draw(history);
 }
 
 void TerminalDisplay::redrawIfLost() {
+  if (plain_) {
+    redraw_ = false;
+    return;
+  }
   if (redraw_ && hasFrame_) {
     renderer_.invalidate();
     draw();
@@ -45,6 +78,7 @@ void TerminalDisplay::resized() {
 }
 
 bool TerminalDisplay::fits() const {
+  if (plain_) return true;
   return (size_.columns == 0 || size_.columns >= kColumns) &&
          (size_.rows == 0 || size_.rows >= kRows);
 }
@@ -58,13 +92,20 @@ void TerminalDisplay::showTooSmall() {
 
 void TerminalDisplay::showAgain() {
   redraw_ = false;
+  if (plain_) return;
   if (hasFrame_) {
     renderer_.invalidate();
     draw();
   }
 }
 
+// Plain lines: the open entry line is finished for the shell, and written
+// again at the game's next wait.
 void TerminalDisplay::handBack() {
+  if (plain_) {
+    writePlain(plain_->screen.interrupt());
+    return;
+  }
   device_.write(renderer_.finish());
   guard::setFinishSequence(renderer_.finishSequence());
 }

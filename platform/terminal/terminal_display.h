@@ -3,9 +3,12 @@
 // its place, and the bell. Knows the terminal's size; never waits.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/common/plain_lines.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/vt_renderer.h"
@@ -18,6 +21,13 @@ class TerminalDisplay {
 
   // The renderer chosen once the terminal has answered; until then a plain one.
   void useRenderer(RendererOptions options);
+  // Plain lines at each key wait instead of the grid: no frame is drawn, no
+  // size matters, nothing is redrawn.
+  void usePlainLines(bool asciiGlyphs);
+  bool plainLines() const { return plain_.has_value(); }
+  // For plain lines: the keys the game is handed, and its waits for a key.
+  void keysArrived(const std::vector<Key>& keys);
+  void atKeyWait();
 
   // A new frame, kept for every later redraw.
   void keep(const Cells& cells, const CursorView& cursor);
@@ -40,14 +50,14 @@ class TerminalDisplay {
   // Once the terminal is large enough again: the last frame drawn whole.
   void showAgain();
 
-  void bell() { device_.write("\a"); }
+  void bell();
   // The terminal back to the shell (a stop): colours reset, the cursor shown.
   void handBack();
   // A line for the way out, wrapped between words to the terminal's width
   // (again after every resize).
   void setClosingNote(std::string_view note);
   // What ends the game's screen on the way out.
-  std::string finish() { return renderer_.finish(); }
+  std::string finish();
 
   // Writes to the terminal, for what the session sends outside the grid.
   void write(std::string_view bytes) { device_.write(bytes); }
@@ -58,8 +68,15 @@ class TerminalDisplay {
   void readSize();
   void draw(const ScreenHistory& history = {});
 
+  struct Plain {
+    common::PlainLineScreen screen;
+    bool asciiGlyphs = false;
+  };
+  void writePlain(const std::vector<common::PlainLine>& lines);
+
   TerminalDevice& device_;
   VtRenderer renderer_;
+  std::optional<Plain> plain_;
   TerminalSize size_;
   Cells frame_{};
   CursorView cursor_{};

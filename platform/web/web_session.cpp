@@ -19,6 +19,8 @@ EM_JS(void, jsStartRun, (), { vornakesterPage.startRun(); });
 EM_JS(void, jsPlaySamples, (const std::int16_t* samples, int count, double startSample),
       { vornakesterPage.playSamples(samples, count, startSample); });
 EM_JS(void, jsStopSound, (), { vornakesterPage.stopSound(); });
+EM_JS(void, jsPlainLine, (int kind, const char* text),
+      { vornakesterPage.plainLine(kind, UTF8ToString(text)); });
 
 namespace platform::web {
 
@@ -49,6 +51,37 @@ void WebSession::takeEvents(std::vector<Key>& keys) {
 // Asleep in the browser's event loop; a key arrives through keyDown.
 void WebSession::sleep(std::optional<int> milliseconds, std::vector<Key>&) {
   jsWaitForEvent(milliseconds ? static_cast<double>(*milliseconds) : -1.0);
+}
+
+void WebSession::present(const Cells& cells, const CursorView& cursor,
+                         const ScreenHistory& history) {
+  plain_.present(cells, cursor, history);
+  PixelFrontEnd::present(cells, cursor, history);
+}
+
+void WebSession::bell() {
+  sendPlainLines(plain_.atBell());
+  PixelFrontEnd::bell();
+}
+
+std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
+  if (!deadline) sendPlainLines(plain_.atKeyWait());
+  std::vector<Key> keys = PixelFrontEnd::waitForKeys(deadline);
+  plain_.keysArrived(keys);
+  return keys;
+}
+
+void WebSession::gameEnded() { sendPlainLines(plain_.atEnd()); }
+
+// The kinds in the order of PlainLine::Kind, as web/page.js reads them.
+void WebSession::sendPlainLines(const std::vector<common::PlainLine>& lines) {
+  for (const common::PlainLine& line : lines) {
+    std::string text;
+    for (char ch : line.text) {
+      common::appendUtf8(text, common::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    }
+    jsPlainLine(static_cast<int>(line.kind), text.c_str());
+  }
 }
 
 // Each tone is rendered by the desktop's square wave, from its own first

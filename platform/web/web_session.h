@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/common/pixel_front_end.h"
+#include "platform/common/plain_lines.h"
 #include "platform/platform.h"
 #include "platform/web/dom_keys.h"
 
@@ -21,11 +22,20 @@ class WebSession final : public common::PixelFrontEnd, public ToneOutput {
   // The session's services with the game's files in storage.
   Platform platform(Storage& storage) { return {*this, *this, clock_, *this, storage, true}; }
 
+  // The canvas shows the cells alone; the page's log of plain lines for a
+  // screen reader needs what changed as well, and when the game waits.
+  void present(const Cells& cells, const CursorView& cursor,
+               const ScreenHistory& history) override;
+  void bell() override;
+  std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override;
   void reportLine(std::string_view line) override;
 
   void startRun() override;
   void append(const Tone& tone) override;
   void stop() override;
+
+  // The game is over: its last plain lines go to the page.
+  void gameEnded();
 
   // A keydown from the page; true when the page stops the browser's own
   // action for it.
@@ -41,9 +51,11 @@ class WebSession final : public common::PixelFrontEnd, public ToneOutput {
   void sleep(std::optional<int> milliseconds, std::vector<Key>& keys) override;
   void draw() override;
   ToneOutput& toneOutput() override { return *this; }
+  void sendPlainLines(const std::vector<common::PlainLine>& lines);
 
   common::Pixels shown_;               // the pixels on the canvas, 0xRRGGBB
   std::vector<std::uint32_t> canvas_;  // the same as RGBA bytes, as the canvas takes them
+  common::PlainLineScreen plain_;
   std::vector<Key> arrived_;
   std::int64_t runTicks_ = 0;  // ticks appended since the run started
 };

@@ -19,8 +19,8 @@ TEST_F(Launch, HelpAndVersionPrintOnStandardOutputAndExitZero) {
     std::string firstLine;
   };
   const Case cases[] = {
-      {"--help", "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi]"},
-      {"-h", "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi]"},
+      {"--help", "Usage: vornakester [--window | --screen-reader] [--data-dir DIR] [--colours=vga|ansi]"},
+      {"-h", "Usage: vornakester [--window | --screen-reader] [--data-dir DIR] [--colours=vga|ansi]"},
       {"--version", std::string("vornakester ") + VORNAKESTER_VERSION},
   };
   for (const Case& c : cases) {

@@ -43,7 +43,7 @@ using namespace std::chrono_literals;
 
 inline constexpr platform::Nanos kMs = 1'000'000;
 // Frames as the game presents them once it has cleared the whole screen.
-inline const platform::ScreenHistory kCleared{true, {}};
+inline const platform::ScreenHistory kCleared{true, {}, {}};
 
 // Modes a player's terminal might be found in: cooked, with a few settings
 // that differ from the defaults so that a restore to defaults shows.

@@ -39,11 +39,11 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
   std::vector<std::string> env = {
       "PATH=/usr/local/bin:/usr/bin:/bin",
       "HOME=" + std::filesystem::absolute(options.directory).string(),
-      "TERM=xterm-256color",
       "TZ=UTC",
       "LANG=C.UTF-8",
       "SDL_AUDIODRIVER=dummy",
   };
+  if (options.term) env.push_back("TERM=" + *options.term);
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
@@ -322,6 +322,7 @@ void PtyTerminal::takeOutput() {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+      output_.append(buffer, static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -41,6 +41,8 @@ struct PtyOptions {
   std::string shownBefore;
   // false: an 8-bit terminal, each byte one character.
   bool utf8 = true;
+  // The child's TERM; none: TERM unset.
+  std::optional<std::string> term = "xterm-256color";
 };
 
 struct TerminalCell {
@@ -98,6 +100,9 @@ class PtyTerminal {
   // Rows pushed off the top of the screen by scrolling.
   int rowsScrolledOff() const { return rowsScrolledOff_; }
 
+  // Every byte the program has written so far.
+  const std::string& output() const { return output_; }
+
   void send(std::string_view bytes);
   // Sets the pseudo-terminal's size; the kernel sends SIGWINCH to the child.
   void resize(int rows, int columns);
@@ -132,6 +137,7 @@ class PtyTerminal {
 
   int rows_;
   int columns_;
+  std::string output_;
   int master_ = -1;
   int slave_ = -1;
   int pidfd_ = -1;

@@ -36,6 +36,10 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
       {{"--window"}, {Action::Play, std::nullopt, std::nullopt, "--window"}},
       {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", std::nullopt, "--window"}},
       {{"--window", "--version"}, {Action::Version, std::nullopt, std::nullopt, "--window"}},
+      {{"--screen-reader"}, {Action::Play, std::nullopt, std::nullopt, "--screen-reader"}},
+      {{"--screen-reader", "--colours=ansi"},
+       {Action::Play, std::nullopt, CommandLine::Colours::Ansi, "--screen-reader"}},
+      {{"--window", "--window"}, {Action::Play, std::nullopt, std::nullopt, "--window"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -71,6 +75,9 @@ TEST(CommandLine, MistakesGiveOneLineNamingThem) {
       {{"--colours=VGA"}, "option '--colours' takes vga or ansi, not 'VGA'"},
       {{"--colours="}, "option '--colours' takes vga or ansi, not ''"},
       {{"--colors=vga"}, "unknown option '--colors=vga'"},
+      {{"--window", "--screen-reader"},
+       "options '--window' and '--screen-reader' do not go together: the game plays on one of "
+       "them"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -303,7 +303,7 @@ TEST(VtRenderer, ScrollsOverWhatTheTerminalShowedMoveItAlong) {
   cells = blankFrame();  // the whole screen scrolled, then a line at the bottom
   putText(cells, 24, 1, "Report");
   putText(cells, 25, 1, "Hit a key");
-  screen.feed(renderer.render(cells, CursorView{}, {false, {{1, 25}}}));
+  screen.feed(renderer.render(cells, CursorView{}, {false, {{1, 25}}, {}}));
   for (int row = 1; row <= 23; ++row)
     EXPECT_EQ(screen.rowText(row), "line " + std::to_string(row + 1));
   EXPECT_EQ(screen.rowText(24), "Report");
@@ -312,7 +312,7 @@ TEST(VtRenderer, ScrollsOverWhatTheTerminalShowedMoveItAlong) {
   cells = blankFrame();  // rows 1-24 scrolled twice: row 25 stays
   putText(cells, 22, 1, "Report");
   putText(cells, 25, 1, "Hit a key");
-  screen.feed(renderer.render(cells, CursorView{}, {false, {{1, 24}, {1, 24}}}));
+  screen.feed(renderer.render(cells, CursorView{}, {false, {{1, 24}, {1, 24}}, {}}));
   for (int row = 1; row <= 21; ++row)
     EXPECT_EQ(screen.rowText(row), "line " + std::to_string(row + 3));
   EXPECT_EQ(screen.rowText(22), "Report");
@@ -333,7 +333,7 @@ TEST(VtRenderer, TheGamesFirstWholeClearClearsTheTerminalAroundTheGrid) {
 
   cells = blankFrame();
   at(cells, 3, 3) = {'T', 9};
-  screen.feed(renderer.render(cells, CursorView{}, {true, {{1, 25}}}));
+  screen.feed(renderer.render(cells, CursorView{}, {true, {{1, 25}}, {}}));
   expectShows(screen, cells);
   for (int row = 1; row <= 30; ++row) EXPECT_EQ(screen.cell(row, 81).glyph, U' ') << row;
   EXPECT_EQ(screen.rowText(30), "");

@@ -75,7 +75,7 @@ TEST(TextScreen, StartsAtTheDisplaysCursorTakingRowTwentyFiveAsTwentyFour) {
   }
 }
 
-TEST(TextScreen, TellsItsScrollsOnceEachUntilItsFirstClearOfTheWholeScreen) {
+TEST(TextScreen, TellsItsScrollsOnceEachDroppingThoseBeforeAClearOfTheWholeScreen) {
   TextScreen screen;
   screen.placeCursor(25, 1);
   screen.writeConsole("\r\n\r\n");
@@ -93,12 +93,14 @@ TEST(TextScreen, TellsItsScrollsOnceEachUntilItsFirstClearOfTheWholeScreen) {
   screen.clearRegionAndBottomRow();
   EXPECT_FALSE(screen.takeHistory().cleared) << "rows 1 to 5 were never cleared";
   screen.setPrintRegion(1, 24);
+  screen.placeCursor(24, 1);
+  screen.lineEnd();  // dropped by the clear
   screen.clearRegionAndBottomRow();
   screen.placeCursor(24, 1);
   screen.lineEnd();
   platform::ScreenHistory history = screen.takeHistory();
   EXPECT_TRUE(history.cleared);
-  EXPECT_EQ(history.scrolls, std::vector<platform::Scroll>{});
+  EXPECT_EQ(history.scrolls, (std::vector<platform::Scroll>{{1, 24}})) << "the one after the clear";
 }
 
 struct PrintCase {

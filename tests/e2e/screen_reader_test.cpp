@@ -1,0 +1,101 @@
+// The game as plain lines in a real terminal: --screen-reader, and a
+// terminal that cannot place the cursor. Nothing but text, line ends, the
+// bell, and for an entry edited before its end a carriage return and erase
+// to the end of the line may reach the terminal.
+#include <optional>
+#include <string>
+
+#include "tests/e2e/game_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+using ScreenReader = GameTest;
+
+// The first control byte other than CR, LF, BEL and ESC [ K, with what
+// follows it; empty when there is none.
+std::string firstForeignControl(const std::string& out) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    auto ch = static_cast<unsigned char>(out[i]);
+    if (ch == '\r' || ch == '\n' || ch == '\a') continue;
+    if (ch == 0x1b && out.compare(i, 3, "\x1b[K") == 0) {
+      i += 2;
+      continue;
+    }
+    if (ch < 0x20 || ch == 0x7f) return "at byte " + std::to_string(i) + ": " + out.substr(i, 12);
+  }
+  return {};
+}
+
+// Start, the intro, a new game, an edit before the entry's end, the school
+// dialled and hung up, and the end: plain lines only, and the game as ever.
+TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
+  PtyOptions options = gameOptions();
+  options.command.push_back("--screen-reader");
+  auto term = startGame(options);
+  ASSERT_TRUE(term->waitForScreenText("Picture: the title VORNAKESTER"));
+  EXPECT_FALSE(term->screenContains("████")) << "the picture is announced, not drawn";
+  term->send(" ");
+  ASSERT_TRUE(term->waitForScreenText("Choice (1-4):   "));
+  term->send("\b1\r");
+  ASSERT_TRUE(term->waitForScreenText("Choice (1-7):  "));
+  EXPECT_TRUE(term->screenContains("  1) Dial up Eleeto Grammar School"));
+  EXPECT_FALSE(term->screenContains("▀▀▀▀")) << "the rules are not written";
+
+  // Typed at the end: echoed as it is; an edit before the end: the line again.
+  term->send("2");
+  ASSERT_TRUE(term->waitFor("the 2 echoed", [&] { return term->output().ends_with("  2"); }));
+  term->send("\x1b[D1");  // over the 2
+  ASSERT_TRUE(term->waitFor("the entry written again",
+                            [&] { return term->output().ends_with("\rChoice (1-7):  1\x1b[K"); }));
+  term->send("\r");
+  ASSERT_TRUE(term->waitForScreenText("Connected to Eleeto Grammar School"));
+  int bells = term->bells();
+  EXPECT_GE(bells, 1) << "the dial's bell is a BEL";
+  term->send("2\r");  // typed at once: echoed all the same, though the screen moves on
+  ASSERT_TRUE(term->waitFor("the menu again", [&] {
+    return term->output().ends_with("  7) Exit game\r\nChoice (1-7):  ");
+  }));
+  EXPECT_NE(term->output().find("Choice (1-2):  2\r\n\a"), std::string::npos)
+      << "the echo, then the hang-up's bell";
+  term->send("7\r");
+  ASSERT_TRUE(term->waitForScreenText("Press any key to end"));
+  term->send(" ");
+  auto status = term->waitForExit();
+  ASSERT_TRUE(status.has_value()) << term->dump();
+  EXPECT_TRUE(status->exited() && status->code() == 0) << status->describe();
+  EXPECT_TRUE(modesRestored(*term));
+  EXPECT_TRUE(term->output().ends_with("Game over.\r\n"));
+  EXPECT_EQ(firstForeignControl(term->output()), "");
+}
+
+// Where the terminal cannot place the cursor the game says so first, then
+// plays in plain lines.
+TEST_F(ScreenReader, ATerminalThatCannotPlaceTheCursorGetsPlainLinesAndIsToldSo) {
+  struct Case {
+    std::optional<std::string> term;
+    const char* named;
+  };
+  const Case cases[] = {{"dumb", "TERM=dumb"}, {std::nullopt, "no TERM"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    PtyOptions options = gameOptions();
+    options.term = c.term;
+    auto term = startGame(options);
+    ASSERT_TRUE(term->waitForScreenText("Picture: the title VORNAKESTER"));
+    EXPECT_TRUE(term->output().starts_with(std::string("vornakester: this terminal (") + c.named +
+                                           ") cannot place the cursor, so the game is written as "
+                                           "plain lines, as with --screen-reader.\r\n"))
+        << term->output().substr(0, 200);
+    term->send(" ");
+    ASSERT_TRUE(term->waitForScreenText("Choice (1-4):   "));
+    term->send("\b4\r");
+    ASSERT_TRUE(term->waitForScreenText("Press any key to end"));
+    term->send(" ");
+    auto status = term->waitForExit();
+    ASSERT_TRUE(status.has_value()) << term->dump();
+    EXPECT_EQ(firstForeignControl(term->output()), "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// Plain lines for a screen reader: what a whole journey writes on the test
+// backend, and the entry line's echo and rewrite.
+#include "platform/common/plain_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/run_game.h"
+#include "console/console.h"
+#include "console/files.h"
+#include "tests/support/game_harness.h"
+#include "tests/support/virtual_platform.h"
+
+namespace platform::common {
+void PrintTo(const PlainLine& line, std::ostream* os) {
+  *os << static_cast<int>(line.kind) << ":\"" << line.text << '"';
+}
+}  // namespace platform::common
+
+namespace {
+
+using platform::common::PlainLine;
+using platform::common::PlainLineScreen;
+using testing_support::VirtualPlatform;
+using Kind = PlainLine::Kind;
+
+// The transcript as a terminal would show it, with its controls spelt out:
+// <CR> and <EL> for a rewritten entry, <BEL> for the bell.
+class Transcript {
+ public:
+  void add(const std::vector<PlainLine>& lines) {
+    for (const PlainLine& line : lines) {
+      switch (line.kind) {
+        case Kind::Line:
+          text_ += line.text + "\n";
+          break;
+        case Kind::Entry:
+        case Kind::EntryAppend:
+          text_ += line.text;
+          break;
+        case Kind::EntryRewrite:
+          text_ += "<CR>" + line.text + "<EL>";
+          break;
+        case Kind::EntryEnd:
+          text_ += "\n";
+          break;
+      }
+    }
+  }
+  void bell() { text_ += "<BEL>"; }
+  // One string a line; an open entry line last.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text_.find('\n', start)) != std::string::npos; start = end + 1)
+      out.push_back(text_.substr(start, end - start));
+    if (start < text_.size()) out.push_back(text_.substr(start));
+    return out;
+  }
+
+ private:
+  std::string text_;
+};
+
+// The test backend with plain lines made as a front end makes them: at each
+// wait for a key, from every present and every key handed over.
+class PlainFrontEnd : public platform::Display, public platform::Keyboard {
+ public:
+  explicit PlainFrontEnd(VirtualPlatform& device) : device_(device) {}
+  platform::Platform platform() { return {*this, *this, device_, device_, device_.storage, true}; }
+
+  void present(const platform::Cells& cells, const platform::CursorView& cursor,
+               const platform::ScreenHistory& history) override {
+    device_.present(cells, cursor, history);
+    plain_.present(cells, cursor, history);
+  }
+  void bell() override {
+    device_.bell();
+    transcript.add(plain_.atBell());
+    transcript.bell();
+  }
+  void reportLine(std::string_view line) override { device_.reportLine(line); }
+  std::vector<platform::Key> waitForKeys(std::optional<platform::Nanos> deadline) override {
+    if (!deadline) transcript.add(plain_.atKeyWait());
+    std::vector<platform::Key> keys = device_.waitForKeys(deadline);
+    plain_.keysArrived(keys);
+    return keys;
+  }
+  void end() { transcript.add(plain_.atEnd()); }
+
+  Transcript transcript;
+
+ private:
+  VirtualPlatform& device_;
+  PlainLineScreen plain_;
+};
+
+// The tombstone's blocks, drawn with # as the game writes them.
+std::string blocks(std::string line) {
+  for (char& c : line) {
+    if (c == '#') c = '\xDB';
+  }
+  return line;
+}
+
+void copyPictures() {
+  for (const char* name : {"intro.b", "die.b", "kudos.b"})
+    std::filesystem::copy_file(std::filesystem::path(VORNAKESTER_PICTURES) / name, name);
+}
+
+// Intro, new game, the school dialled and hacked with a few guesses, a
+// refused guess, hang up, save, exit: every line once, in reading order.
+TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
+  testing_support::TempWorkDir folder;
+  copyPictures();
+  VirtualPlatform device;
+  PlainFrontEnd front(device);
+  platform::Platform seam = front.platform();
+  console::Console console(seam);
+  // One key at a time, as a player types; a shift key alone for a key wait,
+  // which leaves nothing typed at the next prompt.
+  const platform::Key kShift{platform::KeyKind::Modifier, 0};
+  device.pressWhenIdle({kShift});
+  for (const char* keys : {"1\r", "1\r", "1\r", "50\r", "75\r", "abc\r", "62\r", "56\r", "", "1\r",
+                           "2\r", "6\r", "", "7\r", ""}) {
+    if (!*keys) device.pressWhenIdle({kShift});
+    for (const char* k = keys; *k; ++k) device.typeWhenIdle(std::string(1, *k));
+  }
+  EXPECT_EQ(app::runGame(console), 0);
+  front.end();
+
+  const std::vector<std::string> expected = {
+      platform::common::pictureLine("intro.b"),
+      "VORNAKESTER!",
+      "Location: Welcome Screen                            Computer:",
+      "Money:  0                 Scrambler:                Modem:",
+      "Select an option:",
+      "  1) Start a new game",
+      "  2) Restore a previously saved game",
+      "  3) Read Instructions",
+      "  4) EXIT Vornakester game",
+      "Choose a number and press <ENTER>",
+      "Choice (1-4):  1",
+      "Location: Dail Up Menu                              Computer: 486 Laptop",
+      "Money:  250               Scrambler: None           Modem: 9.6 Baud",
+      "  1) Dial up Eleeto Grammar School",
+      "  2) Dial up Warlock's Underground BBS",
+      "  3) Dial up Bank",
+      "  4) Dial up FBI Headquarters",
+      "  5) Dial up Joe's Computer Store",
+      "  6) Save game",
+      "  7) Exit game",
+      "Choice (1-7):  1",
+      "<BEL>Location: Elleeto Grammar School                    Computer: 486 Laptop",
+      "Money:  249               Scrambler: None           Modem: 9.6 Baud",
+      "Connected to Eleeto Grammar School",
+      "  1) Hack student records",
+      "  2) Hang up",
+      "Choice (1-2):  1",
+      "Location: Eleeto Grammar School - Student Records   Computer: 486 Laptop",
+      "You must hack the student code.",
+      "You have 7 tries.",
+      "Hack the code (1-100):50",
+      "Tries  1",
+      "HIGHER.",
+      "Hack the code (1-100):75",
+      "Tries  2",
+      "LOWER.",
+      "Hack the code (1-100):abc",
+      "Redo from start",
+      "Hack the code (1-100):62",
+      "Tries  3",
+      "LOWER.",
+      "Hack the code (1-100):56",
+      "Well done, you hacked it in  4 tries!",
+      "You continue to hack and change one of your friend's marks.",
+      "Your friend is so pleased that he pays you 15 dollars!",
+      "Disconnected from Eleeto Grammar School",
+      "<BEL>Money:  264               Scrambler: None           Modem: 9.6 Baud",
+      "Press any key to return to Dail Up menu",
+      "Location: Dail Up Menu                              Computer: 486 Laptop",
+      "Select an option:",
+      "  1) Dial up Eleeto Grammar School",
+      "  2) Dial up Warlock's Underground BBS",
+      "  3) Dial up Bank",
+      "  4) Dial up FBI Headquarters",
+      "  5) Dial up Joe's Computer Store",
+      "  6) Save game",
+      "  7) Exit game",
+      "Choose a number and press <ENTER>",
+      "Choice (1-7):  1",
+      "<BEL>Location: Elleeto Grammar School                    Computer: 486 Laptop",
+      "Money:  263               Scrambler: None           Modem: 9.6 Baud",
+      "Connected to Eleeto Grammar School",
+      "  1) Hack student records",
+      "  2) Hang up",
+      "Choice (1-2):  2",
+      "<BEL>Location: Dail Up Menu                              Computer: 486 Laptop",
+      "Select an option:",
+      "  1) Dial up Eleeto Grammar School",
+      "  2) Dial up Warlock's Underground BBS",
+      "  3) Dial up Bank",
+      "  4) Dial up FBI Headquarters",
+      "  5) Dial up Joe's Computer Store",
+      "  6) Save game",
+      "  7) Exit game",
+      "Choice (1-7):  6",
+      "Your game has been saved!",
+      "<BEL>Press any key to return to Dail Up menu",
+      "Select an option:",
+      "  1) Dial up Eleeto Grammar School",
+      "  2) Dial up Warlock's Underground BBS",
+      "  3) Dial up Bank",
+      "  4) Dial up FBI Headquarters",
+      "  5) Dial up Joe's Computer Store",
+      "  6) Save game",
+      "  7) Exit game",
+      "Choose a number and press <ENTER>",
+      "Choice (1-7):  7",
+      "Location: End Screen                                Computer: 486 Laptop",
+      blocks("         #########"),
+      blocks("        #         #"),
+      blocks("       #           #"),
+      blocks("      #             #"),
+      blocks("      #             #"),
+      blocks("      #   R.I.P     #"),
+      blocks("      #             #"),
+      blocks("      #    An       #"),
+      blocks("      #  Unworthy   #"),
+      blocks("      #  Opponent   #"),
+      blocks("      #             #"),
+      blocks("      #             #"),
+      blocks("______#             #______________________________"),
+      "Press any key to end",
+      platform::common::pictureLine("die.b"),
+  };
+  EXPECT_EQ(front.transcript.lines(), expected);
+}
+
+// A screen of blanks with texts at rows, from column 1.
+platform::Cells screenWith(std::vector<std::pair<int, std::string>> rows) {
+  platform::Cells cells{};
+  for (const auto& [row, text] : rows) {
+    for (std::size_t k = 0; k < text.size(); ++k)
+      cells[static_cast<std::size_t>((row - 1) * platform::kColumns) + k].ch =
+          static_cast<std::uint8_t>(text[k]);
+  }
+  return cells;
+}
+
+// The editor waiting on row 18 with the prompt "P: " and an entry of length.
+platform::CursorView editing(int length, int cursorColumn) {
+  return {18, cursorColumn, true, false, {18, 4, length}};
+}
+
+TEST(PlainLines, TheEntryLineEchoesWhatIsTypedAtItsEndAndIsWrittenAgainForOtherEdits) {
+  using platform::common::PlainFrame;
+  using platform::common::PlainMemory;
+  struct Case {
+    const char* name;
+    std::string shown;  // the entry after the prompt at the last wait
+    std::string now;
+    int cursorColumn;
+    bool entered;  // an Enter arrived in between
+    std::vector<PlainLine> lines;
+  };
+  const Case cases[] = {
+      {"typed at the end", "4", "42", 6, false, {{Kind::EntryAppend, "2"}}},
+      {"a blank typed at the end", "4", "4 ", 6, false, {{Kind::EntryAppend, " "}}},
+      {"the cursor moved, nothing changed", "42", "42", 4, false, {}},
+      {"backspace at the end", "42", "4", 5, false, {{Kind::EntryRewrite, "P: 4"}}},
+      {"inserted before the end", "42", "412", 6, false, {{Kind::EntryRewrite, "P: 412"}}},
+      {"asked again in place", "9", "9", 4, true, {{Kind::EntryEnd, ""}, {Kind::Entry, "P: "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlainMemory last;
+    last.cells = screenWith({{18, "P: " + c.shown}});
+    last.entry = PlainMemory::OpenEntry{18, 1, "P: " + c.shown};
+    PlainFrame now;
+    now.cells = screenWith({{18, "P: " + c.now}});
+    int length = c.entered ? 0 : static_cast<int>(c.now.size());
+    now.cursor = editing(length, c.cursorColumn);
+    now.entryEnded = c.entered;
+    EXPECT_EQ(platform::common::plainLines(last, now).lines, c.lines);
+  }
+}
+
+// Keys typed together with their Enter: the next screen has cleared the
+// entry's row by the wait, and the characters typed are what it gained.
+TEST(PlainLines, WhatWasTypedWithTheEnterIsEchoedWhenTheRowIsGone) {
+  PlainLineScreen plain;
+  plain.present(screenWith({{18, "P: "}}), editing(0, 4), {});
+  EXPECT_EQ(plain.atKeyWait(), (std::vector<PlainLine>{{Kind::Entry, "P: "}}));
+  plain.keysArrived(testing_support::keysOf("42\r"));
+  plain.present(screenWith({{6, "Next"}}), {}, {});
+  EXPECT_EQ(plain.atKeyWait(),
+            (std::vector<PlainLine>{
+                {Kind::EntryAppend, "42"}, {Kind::EntryEnd, ""}, {Kind::Line, "Next"}}));
+}
+
+// The region scrolled by two rows: only the two new rows are read, the rows
+// that moved up are not read again; rules and blank rows are never read.
+TEST(PlainLines, RowsThatOnlyMovedUpAreNotReadAgainNorRulesAndBlankRows) {
+  using platform::common::PlainFrame;
+  using platform::common::PlainMemory;
+  std::string rule(80, '\xDF');
+  PlainMemory last;
+  last.cells = screenWith({{5, rule}, {20, "one"}, {21, "two"}, {22, "three"}});
+  PlainFrame now;
+  now.cells = screenWith({{5, rule},
+                          {18, "one"},
+                          {19, "two"},
+                          {20, "three"},
+                          {21, "four"},
+                          {22, "five"},
+                          {23, std::string(80, '\xDC')}});
+  now.scrolls = {{6, 22}, {6, 22}};
+  EXPECT_EQ(platform::common::plainLines(last, now).lines,
+            (std::vector<PlainLine>{{Kind::Line, "four"}, {Kind::Line, "five"}}));
+}
+
+}  // namespace
