@@ -23,7 +23,9 @@ const {browser, url, close} = await openBrowser(site);
 const problems = [];
 function watch(page) {
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push('console: ' + message.text());
+    if (message.type() === 'error') {
+      problems.push(`console: ${message.text()} ${message.location()?.url ?? ''}`.trimEnd());
+    }
   });
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
@@ -100,7 +102,7 @@ try {
       return request(callback);
     };
   });
-  await page.goto(url);
+  await page.goto(url + '?autostart');
 
   await step('the page shows the screen at a whole-number scale and takes the focus', async () => {
     await waitFor(page, 'the game to start', (rows) => rows.length > 25);
@@ -108,7 +110,7 @@ try {
       const canvas = document.getElementById('screen');
       const box = canvas.getBoundingClientRect();
       return {width: canvas.width, height: canvas.height, shownWidth: box.width,
-        shownHeight: box.height, focused: document.activeElement === canvas,
+        shownHeight: box.height, focused: document.activeElement === document.getElementById('typing'),
         smoothing: getComputedStyle(canvas).imageRendering};
     });
     assert.equal(look.width, 720);
@@ -157,7 +159,7 @@ try {
     await page.keyboard.up('Control');
     await waitFor(page, 'the cursor back at the entry start', async () => (await cursor(page)).column === 16);
     const state = await page.evaluate(() => ({prevented: window.prevented,
-      focused: document.activeElement === document.getElementById('screen'), scrolled: window.scrollY}));
+      focused: document.activeElement === document.getElementById('typing'), scrolled: window.scrollY}));
     // Tab, 8 Backspaces, Left, Ctrl (a modifier), Ctrl+Left, Ctrl+Right.
     assert.deepEqual(state.prevented, Array(13).fill(true));
     assert.ok(state.focused);
@@ -258,7 +260,7 @@ try {
         return put.apply(this, values);
       };
     });
-    await broken.goto(url);
+    await broken.goto(url + '?autostart');
     await passIntro(broken, 'Control');
     await type(broken, '1\r');
     await waitForPrompt(broken, 18, 'Choice (1-7):');
