@@ -55,8 +55,15 @@ document.querySelector('canvas').getContext('2d').putImageData(new ImageData(720
 const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 
 // Serves site and starts a headless Chromium with a new, empty profile.
+// setOnline(false) makes the server drop every request, as a lost network
+// does.
 export async function openBrowser(site) {
+  let online = true;
   const server = createServer((request, response) => {
+    if (!online) {
+      request.socket.destroy();
+      return;
+    }
     const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
     const reference = kServedPages[decodeURIComponent(name.slice(10))];
     if (name.startsWith('reference/') && Object.hasOwn(kServedPages, decodeURIComponent(name.slice(10)))) {
@@ -82,6 +89,9 @@ export async function openBrowser(site) {
   return {
     browser,
     url: `http://127.0.0.1:${server.address().port}/`,
+    setOnline(value) {
+      online = value;
+    },
     async close() {
       await browser.close();
       server.close();

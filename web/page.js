@@ -89,7 +89,7 @@ var vornakesterPage = (function () {
     main.style.transform = view ? `translate(${view.offsetLeft}px, ${view.offsetTop}px)` : '';
     const ratio = window.devicePixelRatio || 1;
     const below = (keys.hidden ? 0 : keys.offsetHeight) + status.offsetHeight + controls.offsetHeight;
-    const room = Math.max(1, height - below - 8);
+    const room = Math.max(1, height - below - 2);
     const largest = Math.min(width * ratio / kWidth, room * ratio / kHeight);
     const whole = Math.floor(largest);
     const scale = whole >= ratio ? whole : largest;
