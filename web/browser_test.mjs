@@ -409,6 +409,20 @@ try {
     await waitFor(fresh, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
     assert.ok(await fresh.evaluate(() => window.vornakester.tonesPlayed()) > 0, 'no tune before the first key');
     await context.close();
+    // A key while the game still loads (its WebAssembly held back) starts
+    // it once it is ready.
+    const slowContext = await browser.createBrowserContext();
+    const slow = await slowContext.newPage();
+    watch(slow);
+    await slow.setRequestInterception(true);
+    slow.on('request', (request) => {
+      if (request.url().endsWith('/vornakester.wasm')) setTimeout(() => request.continue(), 1000);
+      else request.continue();
+    });
+    await slow.goto(url, {waitUntil: 'domcontentloaded'});
+    await slow.keyboard.press('Enter');
+    await waitFor(slow, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
+    await slowContext.close();
   });
 
   await step('a phone: taps start the game and pass the intro, the text input types, the on-screen keys edit and break', async () => {

@@ -208,15 +208,18 @@ var vornakesterPage = (function () {
   // embedding) starts at once.
   const autostart = new URLSearchParams(location.search).has('autostart');
   let begun = autostart;
+  let waitingToBegin = false;  // the game is ready and waits for the gesture
   startButton.hidden = autostart;
 
+  // A gesture that comes while the game still loads lets it start as soon
+  // as it is ready.
   function begin() {
     if (begun) return;
     begun = true;
     unlockAudio();
     startButton.hidden = true;
     typing.focus({preventScroll: true});
-    removeRunDependency('vornakester-start');
+    if (waitingToBegin) removeRunDependency('vornakester-start');
   }
   startButton.addEventListener('click', begin);
 
@@ -433,7 +436,9 @@ var vornakesterPage = (function () {
 
   Module['preRun'] = [prepareFolder];
   Module['preRun'].push(() => {
-    if (!begun) addRunDependency('vornakester-start');
+    if (begun) return;
+    waitingToBegin = true;
+    addRunDependency('vornakester-start');
   });
   Module['onRuntimeInitialized'] = () => { started = true; };
   Module['onAbort'] = () => {
