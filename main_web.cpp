@@ -33,10 +33,14 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* vornakester_key_buffer() { return keyBuffer; }
 
-EMSCRIPTEN_KEEPALIVE int vornakester_key_down(int ctrl, int alt, int altGraph, int repeat) {
+EMSCRIPTEN_KEEPALIVE int vornakester_key_down(int ctrl, int alt, int altGraph, int repeat,
+                                              int shift) {
   if (!session) return 0;
   keyBuffer[sizeof keyBuffer - 1] = 0;
-  return session->keyDown({keyBuffer, ctrl != 0, alt != 0, altGraph != 0, repeat != 0}) ? 1 : 0;
+  return session->keyDown(
+             {keyBuffer, ctrl != 0, alt != 0, altGraph != 0, repeat != 0, shift != 0})
+             ? 1
+             : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vornakester_screen_text() {

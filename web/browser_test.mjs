@@ -31,7 +31,7 @@ if (!existsSync(desktopSaveTool)) {
   process.exit(2);
 }
 
-const {browser, url, close} = await openBrowser(site);
+const {browser, url, close, setOnline} = await openBrowser(site);
 const scratch = mkdtempSync(join(tmpdir(), 'vornakester-browser-test-'));
 
 // The bytes of VORNAKES.SAV as the desktop game saves the position.
@@ -94,7 +94,9 @@ async function restore(page) {
 const problems = [];
 function watch(page) {
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push('console: ' + message.text());
+    if (message.type() === 'error') {
+      problems.push(`console: ${message.text()} ${message.location()?.url ?? ''}`.trimEnd());
+    }
   });
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
@@ -168,6 +170,22 @@ async function logLines(page) {
   return {lines, name: log.name, tree};
 }
 
+// The canvas's box on the page, its pixel size and whether it is shown at
+// a whole-number scale.
+const canvasLook = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  const box = canvas.getBoundingClientRect();
+  return {left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width,
+    height: box.height, pixels: canvas.width, whole: canvas.classList.contains('whole')};
+});
+
+const boxOf = (page, selector) => page.evaluate((chosen) => {
+  const box = document.querySelector(chosen).getBoundingClientRect();
+  return {top: box.top, bottom: box.bottom, left: box.left, right: box.right};
+}, selector);
+
+const lineUnder = (page) => page.evaluate(() => document.getElementById('message').textContent);
+
 const results = [];
 async function step(name, body) {
   try {
@@ -191,7 +209,7 @@ try {
       return request(callback);
     };
   });
-  await page.goto(url);
+  await page.goto(url + '?autostart');
 
   await step('the page shows the screen at a whole-number scale and takes the focus', async () => {
     await waitFor(page, 'the game to start', (rows) => rows.length > 25);
@@ -199,7 +217,7 @@ try {
       const canvas = document.getElementById('screen');
       const box = canvas.getBoundingClientRect();
       return {width: canvas.width, height: canvas.height, shownWidth: box.width,
-        shownHeight: box.height, focused: document.activeElement === canvas,
+        shownHeight: box.height, focused: document.activeElement === document.getElementById('typing'),
         smoothing: getComputedStyle(canvas).imageRendering};
     });
     assert.equal(look.width, 720);
@@ -264,11 +282,38 @@ try {
     await page.keyboard.up('Control');
     await waitFor(page, 'the cursor back at the entry start', async () => (await cursor(page)).column === 16);
     const state = await page.evaluate(() => ({prevented: window.prevented,
-      focused: document.activeElement === document.getElementById('screen'), scrolled: window.scrollY}));
+      focused: document.activeElement === document.getElementById('typing'), scrolled: window.scrollY}));
     // Tab, 8 Backspaces, Left, Ctrl (a modifier), Ctrl+Left, Ctrl+Right.
     assert.deepEqual(state.prevented, Array(13).fill(true));
     assert.ok(state.focused);
     assert.equal(state.scrolled, 0);
+  });
+
+  await step('Page Up and Page Down do not scroll; F11 and Ctrl+Shift+C stay the browser\'s', async () => {
+    await page.evaluate(() => { window.prevented = []; });
+    await page.keyboard.press('PageUp');
+    await page.keyboard.press('PageDown');
+    await page.keyboard.press('F11');
+    await page.keyboard.down('Control');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Control');
+    const prevented = await page.evaluate(() => window.prevented);
+    // Page Up, Page Down, F11, then Ctrl, Shift (modifiers go to the game) and C.
+    assert.deepEqual(prevented, [true, true, false, true, true, false]);
+    await waitForPrompt(page, 14, 'Choice (1-4):');
+    assert.ok(!(await screen(page)).some((line) => line.includes('*Break*')));
+  });
+
+  await step('the full-screen button fills the screen and leaves it again', async () => {
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+    assert.equal(await page.$eval('#full-screen', (button) => button.textContent), 'Leave full screen');
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.equal(await page.$eval('#full-screen', (button) => button.textContent), 'Full screen');
+    assert.ok(await page.evaluate(() => document.activeElement === document.getElementById('typing')));
   });
 
   await step('a new game dials the school, with its tune, and hacks it by halving', async () => {
@@ -372,7 +417,7 @@ try {
         return put.apply(this, values);
       };
     });
-    await broken.goto(url);
+    await broken.goto(url + '?autostart');
     await passIntro(broken, 'Control');
     await type(broken, '1\r');
     await waitForPrompt(broken, 18, 'Choice (1-7):');
@@ -512,6 +557,218 @@ try {
     }
     assert.equal(await storedFile(page, 'VORNAKES.SAV'), '"486 Laptop",250,"None","9.6 Baud",1\r\n');
     await context.close();
+  });
+
+  await step('the screen fits any window: whole-number scales where they fit, never cut off', async () => {
+    const context = await browser.createBrowserContext();
+    const sized = await context.newPage();
+    watch(sized);
+    // Chromium's emulation changes the device pixel ratio without telling
+    // the page's media queries, as a move to another monitor does: the test
+    // tells the page's query for the ratio itself.
+    await sized.evaluateOnNewDocument(() => {
+      const match = window.matchMedia;
+      window.ratioQueries = [];
+      window.matchMedia = (query) => {
+        const list = match.call(window, query);
+        if (query.startsWith('(resolution:')) window.ratioQueries.push(list);
+        return list;
+      };
+    });
+    await sized.setViewport({width: 1000, height: 700, deviceScaleFactor: 1});
+    await sized.goto(url + '?autostart');
+    await waitFor(sized, 'the game to start', (rows) => rows.length > 25);
+    // width x height at a device pixel ratio: the width shown, in CSS
+    // pixels, and the canvas's own width (twice the screen's where a
+    // fractional scale is drawn from a doubled one).
+    const cases = [
+      {width: 1000, height: 700, ratio: 1, shown: 720, whole: true, pixels: 720},
+      {width: 1000, height: 700, ratio: 1.5, shown: 960, whole: true, pixels: 720},  // the ratio alone changed
+      {width: 640, height: 480, ratio: 1, shown: 640, whole: false, pixels: 720},
+      {width: 390, height: 844, ratio: 3, shown: 390, whole: false, pixels: 1440},
+    ];
+    for (const wanted of cases) {
+      await sized.setViewport({width: wanted.width, height: wanted.height, deviceScaleFactor: wanted.ratio});
+      await sized.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
+      const label = `${wanted.width}x${wanted.height} at ${wanted.ratio}`;
+      const look = await canvasLook(sized);
+      assert.ok(Math.abs(look.width - wanted.shown) < 0.5, `${label}: ${look.width} wide`);
+      assert.ok(Math.abs(look.height - wanted.shown * 400 / 720) < 0.5, `${label}: ${look.height} high`);
+      assert.ok(look.left >= 0 && look.top >= 0 && look.right <= wanted.width + 0.01 &&
+        look.bottom <= wanted.height, `${label}: cut off at ${JSON.stringify(look)}`);
+      assert.equal(look.whole, wanted.whole, label);
+      assert.equal(look.pixels, wanted.pixels, label);
+    }
+    // Drawn from the doubled canvas, each of the renderer's pixels is a
+    // 2x2 square: nothing smeared before the browser's last step.
+    const compared = await sized.evaluate(() => {
+      const image = document.getElementById('screen').getContext('2d').getImageData(0, 0, 18, 32);
+      const shown = [];
+      for (let y = 0; y < 32; ++y) {
+        for (let x = 0; x < 18; ++x) {
+          const at = (y * 18 + x) * 4;
+          shown.push(image.data[at] << 16 | image.data[at + 1] << 8 | image.data[at + 2]);
+        }
+      }
+      return {shown, reference: window.vornakester.referenceCell(1, 1)};
+    });
+    const doubled = [];
+    for (let y = 0; y < 32; ++y) {
+      for (let x = 0; x < 18; ++x) doubled.push(compared.reference[(y >> 1) * 9 + (x >> 1)]);
+    }
+    assert.deepEqual(compared.shown, doubled);
+    await context.close();
+  });
+
+  await step('the page opens on a start screen; its key starts the game with the intro\'s tune', async () => {
+    const context = await browser.createBrowserContext();
+    const fresh = await context.newPage();
+    watch(fresh);
+    await fresh.goto(url);
+    await fresh.waitForFunction(() => window.vornakester && document.getElementById('message').textContent === '');
+    assert.equal(await fresh.$eval('#start', (button) => button.hidden), false);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await fresh.evaluate(() => window.vornakester.screenText()), '');  // not started yet
+    assert.equal(await fresh.evaluate(() => window.vornakester.audioState()), 'none');
+    await fresh.keyboard.press('Enter');
+    await waitFor(fresh, 'the game to start', (rows) => rows.length > 25);
+    assert.equal(await fresh.$eval('#start', (button) => button.hidden), true);
+    assert.notEqual(await fresh.evaluate(() => window.vornakester.audioState()), 'none');
+    await waitFor(fresh, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
+    assert.ok(await fresh.evaluate(() => window.vornakester.tonesPlayed()) > 0, 'no tune before the first key');
+    await context.close();
+    // A key while the game still loads (its WebAssembly held back) starts
+    // it once it is ready.
+    const slowContext = await browser.createBrowserContext();
+    const slow = await slowContext.newPage();
+    watch(slow);
+    await slow.setRequestInterception(true);
+    slow.on('request', (request) => {
+      if (request.url().endsWith('/vornakester.wasm')) setTimeout(() => request.continue(), 1000);
+      else request.continue();
+    });
+    await slow.goto(url, {waitUntil: 'domcontentloaded'});
+    await slow.keyboard.press('Enter');
+    await waitFor(slow, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
+    await slowContext.close();
+  });
+
+  await step('a phone: taps start the game and pass the intro, the text input types, the on-screen keys edit and break', async () => {
+    const context = await browser.createBrowserContext();
+    const phone = await context.newPage();
+    watch(phone);
+    await phone.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await phone.goto(url);
+    await phone.waitForFunction(() => window.vornakester && document.getElementById('message').textContent === '');
+    await phone.tap('#start');
+    await waitFor(phone, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
+    const input = await phone.evaluate(() => {
+      const typing = document.getElementById('typing');
+      return {focused: document.activeElement === typing, autocomplete: typing.autocomplete,
+        autocorrect: typing.getAttribute('autocorrect'), autocapitalize: typing.autocapitalize,
+        spellcheck: typing.spellcheck, keys: !document.getElementById('keys').hidden};
+    });
+    assert.deepEqual(input, {focused: true, autocomplete: 'off', autocorrect: 'off', autocapitalize: 'none',
+      spellcheck: false, keys: true});
+    await phone.tap('#typing');  // a tap on the screen is any key
+    await waitForPrompt(phone, 14, 'Choice (1-4):');
+    assert.deepEqual(await phone.evaluate(() => [document.getElementById('typing').inputMode,
+      document.getElementById('typing').enterKeyHint]), ['numeric', 'go']);
+    // Typed text arrives as input, with no key events, as a phone's keyboard sends it.
+    await phone.keyboard.sendCharacter('2');
+    await waitForRow(phone, 14, 'Choice (1-4):  2');
+    await phone.tap('#keys [data-key="ArrowLeft"]');
+    await phone.tap('#keys [data-key="Delete"]');
+    await waitFor(phone, 'the entry emptied', async (rows) =>
+      row(rows, 14) === 'Choice (1-4):' && (await cursor(phone)).column === 16);
+    await phone.keyboard.sendCharacter('1');
+    await waitForRow(phone, 14, 'Choice (1-4):  1');
+    await phone.tap('#keys [data-key="Enter"]');
+    const rows = await waitForPrompt(phone, 18, 'Choice (1-7):');
+    assert.match(row(rows, 3), /^Location: Dail Up Menu/);
+    // The whole width in portrait, the keys under the screen, all in view.
+    const canvas = await canvasLook(phone);
+    const keys = await boxOf(phone, '#keys');
+    assert.ok(Math.abs(canvas.width - 390) < 0.5, `${canvas.width} wide`);
+    assert.ok(canvas.bottom <= keys.top && keys.bottom <= 844, JSON.stringify({canvas, keys}));
+    // The whole height in landscape, less the keys and the lines under it.
+    await phone.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await phone.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width > 400);
+    const wide = await canvasLook(phone);
+    const wideKeys = await boxOf(phone, '#keys');
+    const controls = await boxOf(phone, '#controls');
+    assert.ok(wide.top >= 0 && wide.bottom <= wideKeys.top && controls.bottom <= 390,
+      JSON.stringify({wide, wideKeys, controls}));
+    assert.ok(wide.height >= 390 - (controls.bottom - wide.bottom) - 10, `${wide.height} high`);
+    await phone.tap('#keys [data-key="c"]');
+    await waitFor(phone, 'the break stop', (lines) =>
+      lines.some((line) => line.startsWith('Choice (1-7):  *Break*')));
+    await context.close();
+  });
+
+  await step('after one visit the page starts with no network, through the service worker', async () => {
+    const context = await browser.createBrowserContext();
+    const visit = await context.newPage();
+    watch(visit);
+    await visit.goto(url + '?autostart');
+    await waitFor(visit, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
+    const cached = await visit.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      const names = await caches.keys();
+      const kept = await (await caches.open(names[0])).keys();
+      return {names, files: kept.map((request) => new URL(request.url).pathname).sort()};
+    });
+    assert.equal(cached.names.length, 1);
+    assert.match(cached.names[0], /^vornakester-[0-9a-f]{16}$/);
+    for (const name of ['/', '/index.html', '/vornakester.js', '/vornakester.wasm', '/intro.b', '/die.b',
+      '/kudos.b', '/manifest.webmanifest']) {
+      assert.ok(cached.files.includes(name), `${name} is not kept: ${cached.files}`);
+    }
+    setOnline(false);
+    try {
+      const response = await visit.reload();
+      assert.ok(response.fromServiceWorker());
+      await waitFor(visit, "the intro's picture offline", (rows) => row(rows, 23).includes('Press any key'));
+      assert.equal(await lineUnder(visit), '');
+    } finally {
+      setOnline(true);
+    }
+    await context.close();
+  });
+
+  await step('a file that cannot be fetched gives one line naming it', async () => {
+    for (const name of ['vornakester.wasm', 'vornakester.js', 'intro.b']) {
+      const context = await browser.createBrowserContext();
+      const lacking = await context.newPage();
+      await lacking.setRequestInterception(true);
+      lacking.on('request', (request) => {
+        if (new URL(request.url()).pathname === '/' + name) request.respond({status: 404, body: ''});
+        else request.continue();
+      });
+      await lacking.goto(url + '?autostart');
+      const said = `${name} could not be fetched from the server: check the connection and reload the page.`;
+      await lacking.waitForFunction((line) => document.getElementById('message').textContent === line, {}, said)
+        .catch(() => {});
+      await new Promise((resolve) => setTimeout(resolve, 300));  // and nothing says otherwise after it
+      assert.equal(await lineUnder(lacking), said, name);
+      await context.close();
+    }
+  });
+
+  await step('the web app\'s manifest names the game and its icons', async () => {
+    const client = await page.createCDPSession();
+    const {errors, data} = await client.send('Page.getAppManifest');
+    assert.deepEqual(errors, []);
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.id, 'org.vornakester.Vornakester');
+    assert.equal(manifest.name, 'Vornakester');
+    const icons = ['icon-192.png', 'icon-512.png'].filter((name) => existsSync(join(site, name)));
+    assert.deepEqual(manifest.icons.map((icon) => icon.src), icons);
+    if (icons.length === 2) {
+      const {installabilityErrors} = await client.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+    }
+    await client.detach();
   });
 
   await step('no errors in the browser console', async () => {

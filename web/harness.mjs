@@ -18,7 +18,8 @@ export function findChromium() {
   throw new Error('no chromium on PATH (set CHROMIUM)');
 }
 
-const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png'};
 // Pages that show what the browser itself costs while the screen sits
 // still: a canvas of the game's size and scale that never changes, the same
 // canvas changing a cursor-sized rectangle as often as the game's cursor
@@ -45,15 +46,28 @@ export const kReferencePages = {
   'an element that blinks over a canvas': referencePage(kCanvas + kCursor, `
   document.querySelector('div div').style.visibility = shown ? 'visible' : 'hidden';`),
 };
+// What the first frame is measured against: a page that puts one blank
+// image of the game's size on its one canvas as soon as it loads.
+export const kBlankCanvasPage = `<!doctype html><html><head><link rel="icon" href="data:,">
+</head><body style="margin:0;background:#000">${kCanvas}<script>
+document.querySelector('canvas').getContext('2d').putImageData(new ImageData(720, 400), 0, 0);
+</script></body></html>`;
+const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 
 // Serves site and starts a headless Chromium with a new, empty profile.
+// setOnline(false) makes the server drop every request, as a lost network
+// does.
 export async function openBrowser(site) {
+  let online = true;
   const server = createServer((request, response) => {
+    if (!online) {
+      request.socket.destroy();
+      return;
+    }
     const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
-    const reference = Object.keys(kReferencePages).indexOf(decodeURIComponent(name.slice(10)));
-    if (name.startsWith('reference/') && reference >= 0) {
-      response.writeHead(200, {'Content-Type': 'text/html'})
-        .end(Object.values(kReferencePages)[reference]);
+    const reference = kServedPages[decodeURIComponent(name.slice(10))];
+    if (name.startsWith('reference/') && Object.hasOwn(kServedPages, decodeURIComponent(name.slice(10)))) {
+      response.writeHead(200, {'Content-Type': 'text/html'}).end(reference);
       return;
     }
     const path = join(site, name);
@@ -75,6 +89,9 @@ export async function openBrowser(site) {
   return {
     browser,
     url: `http://127.0.0.1:${server.address().port}/`,
+    setOnline(value) {
+      online = value;
+    },
     async close() {
       await browser.close();
       server.close();

@@ -1,7 +1,8 @@
 // The page's side of the web front end, run before the game starts: the
-// canvas and its scale, the keys, Web Audio, the pictures and the line under
-// the canvas (the save file is web/storage.js's). The game calls in through
-// platform/web/web_session.cpp.
+// files it fetches, the canvas and its scale, the start screen, the keys
+// (the keyboard's, the phone's text input and the on-screen row), Web Audio,
+// the pictures and the lines under the canvas (the save file is
+// web/storage.js's). The game calls in through platform/web/web_session.cpp.
 var vornakesterPage = (function () {
   const kWidth = 720;
   const kHeight = 400;
@@ -9,11 +10,17 @@ var vornakesterPage = (function () {
   const kFolder = '/vornakester';
   const kPictures = ['intro.b', 'die.b', 'kudos.b'];
 
+  const main = document.querySelector('main');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
+  const typing = document.getElementById('typing');
+  const startButton = document.getElementById('start');
+  const keys = document.getElementById('keys');
   const status = document.getElementById('status');
   const message = document.getElementById('message');
+  const controls = document.getElementById('controls');
   const restart = document.getElementById('restart');
+  const fullScreen = document.getElementById('full-screen');
 
   // The game's plain lines for a screen reader, in a log that the page
   // does not show; a remembered checkbox turns it off.
@@ -43,7 +50,7 @@ var vornakesterPage = (function () {
       localStorage.setItem(kReadLinesKey, readLines.checked ? 'on' : 'off');
     } catch (e) {}
     showReadLines(readLines.checked);
-    canvas.focus();
+    typing.focus({preventScroll: true});
   });
   // Kinds as platform/common/plain_lines.h orders them: a line, an entry
   // line, characters typed at its end, the entry line again, its end.
@@ -65,28 +72,128 @@ var vornakesterPage = (function () {
   }
 
   let running = true;
+  let missing = false;  // a file could not be fetched: the line says which
   let waits = 0;  // the game's sleeps, and its canvas updates, so far
   let draws = 0;
   let wake = null;  // ends the game's current wait
 
-  // The largest whole-number scale of device pixels that fits the window.
+  // Everything the game needs is fetched at once, side by side, while this
+  // script runs: the WebAssembly compiles as it downloads (index.html asks
+  // for both before this script has come).
+  function cannotFetch(name) {
+    missing = true;
+    running = false;
+    message.textContent = `${name} could not be fetched from the server: check the connection and reload the page.`;
+  }
+  function fetchFile(name) {
+    return fetch(name).then((response) => {
+      if (!response.ok) throw new Error(`${name}: ${response.status}`);
+      return response;
+    }).catch((problem) => {
+      if (!missing) cannotFetch(name);
+      throw problem;
+    });
+  }
+  const wasmFetched = fetchFile('vornakester.wasm');
+  const picturesFetched = Promise.all(kPictures.map(
+    (name) => fetchFile(name).then((response) => response.arrayBuffer())));
+  picturesFetched.catch(() => {});  // said on the line; prepareFolder waits for it
+
+  function writePictures(pictures) {
+    pictures.forEach((bytes, i) => FS.writeFile(kFolder + '/' + kPictures[i], new Uint8Array(bytes)));
+  }
+
+  Module['instantiateWasm'] = (imports, receiveInstance) => {
+    wasmFetched.then((response) => WebAssembly.instantiateStreaming(response.clone(), imports).catch(
+      // A server that does not call it application/wasm: compiled once it is all here.
+      () => response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))))
+      .then((result) => receiveInstance(result.instance, result.module), (problem) => {
+        if (missing) return;
+        console.error('Vornakester: the WebAssembly did not start:', problem);
+        running = false;
+        message.textContent = 'The game stopped on an internal fault.';
+      });
+    return {};
+  };
+
+  // The screen's scale in device pixels: the largest whole number that
+  // fits, where that is at least one CSS pixel a pixel; otherwise (a phone,
+  // a small window) the largest scale that fits. A whole-number scale is
+  // the canvas's pixels, each shown as a square of device pixels; another
+  // scale is drawn on the canvas at the whole number above it, each pixel a
+  // square, and the browser smooths only that last step, so the text stays
+  // sharp. The room is the visual viewport: what the system keyboard leaves.
+  const source = document.createElement('canvas');  // the game's pixels, one to one
+  source.width = kWidth;
+  source.height = kHeight;
+  const sourceContext = source.getContext('2d');
+  let drawScale = 1;  // canvas pixels a game pixel
+
   function fit() {
+    const view = window.visualViewport;
+    const width = view ? view.width : window.innerWidth;
+    const height = view ? view.height : window.innerHeight;
+    main.style.width = width + 'px';
+    main.style.height = height + 'px';
+    main.style.transform = view ? `translate(${view.offsetLeft}px, ${view.offsetTop}px)` : '';
     const ratio = window.devicePixelRatio || 1;
-    const room = window.innerHeight - status.offsetHeight - 20;
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / kWidth,
-                                                   room * ratio / kHeight)));
+    const below = (keys.hidden ? 0 : keys.offsetHeight) + status.offsetHeight + controls.offsetHeight;
+    const room = Math.max(1, height - below - 2);
+    const largest = Math.min(width * ratio / kWidth, room * ratio / kHeight);
+    const whole = Math.floor(largest);
+    const scale = whole >= ratio ? whole : largest;
     canvas.style.width = kWidth * scale / ratio + 'px';
     canvas.style.height = kHeight * scale / ratio + 'px';
+    canvas.classList.toggle('whole', scale === whole);
+    const wanted = scale === whole ? 1 : Math.max(1, Math.ceil(scale));
+    if (wanted !== drawScale) {
+      drawScale = wanted;
+      canvas.width = kWidth * drawScale;
+      canvas.height = kHeight * drawScale;
+      copyRows(0, kHeight);
+    }
   }
-  fit();
+
+  function copyRows(firstRow, rowCount) {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, firstRow, kWidth, rowCount,
+                      0, firstRow * drawScale, kWidth * drawScale, rowCount * drawScale);
+  }
+
+  // A change of device pixel ratio alone (the window moved to another
+  // monitor) fires no resize in every browser: a media query for the ratio
+  // of the moment does.
+  function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, {once: true});
+  }
   window.addEventListener('resize', fit);
+  // (Debian's emscripten minifies no optional chaining.)
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', fit);
+    window.visualViewport.addEventListener('scroll', fit);
+  }
+  watchRatio();
+
+  // The on-screen keys, for a touch screen: shown where the main pointer is
+  // coarse, or from the first touch.
+  function showKeys() {
+    if (!keys.hidden) return;
+    keys.hidden = false;
+    fit();
+  }
+  if (matchMedia('(pointer: coarse)').matches) showKeys();
+  fit();
 
   function wakeUp() {
     if (wake) wake();
   }
 
-  // Browsers start sound only after a gesture: the first key or click makes
-  // the audio context; until then the game runs silent.
+  // Browsers start sound only after a gesture: the start screen's key or
+  // tap makes the audio context (with ?autostart, the first key or tap
+  // does); until then the game runs silent.
   let audio = null;
   let runStart = null;
   const sources = new Set();
@@ -145,53 +252,159 @@ var vornakesterPage = (function () {
     source.start(runStart + startSample / kSampleRate);
   }
 
-  function onKeyDown(event) {
+  // The start screen: one key or tap, which also lets the sound play, and
+  // the game starts with its intro and its tune. ?autostart (tests,
+  // embedding) starts at once.
+  const autostart = new URLSearchParams(location.search).has('autostart');
+  let begun = autostart;
+  let waitingToBegin = false;  // the game is ready and waits for the gesture
+  startButton.hidden = autostart;
+
+  // A gesture that comes while the game still loads lets it start as soon
+  // as it is ready.
+  function begin() {
+    if (begun) return;
+    begun = true;
     unlockAudio();
-    if (!running || event.target === restart) return;
-    stringToUTF8(event.key, _vornakester_key_buffer(), 64);
+    startButton.hidden = true;
+    typing.focus({preventScroll: true});
+    if (waitingToBegin) removeRunDependency('vornakester-start');
+  }
+  startButton.addEventListener('click', begin);
+
+  // Every key the game gets, by its key value and modifiers, as the
+  // keyboard's keydown gives them.
+  let started = false;
+  function sendKey(key, {ctrl = false, alt = false, altGraph = false, repeat = false, shift = false} = {}) {
+    if (!running || !started) return false;
+    stringToUTF8(key, _vornakester_key_buffer(), 64);
+    const taken = _vornakester_key_down(ctrl, alt, altGraph, repeat, shift);
+    wakeUp();
+    return taken;
+  }
+
+  function onKeyDown(event) {
+    if (!begun) {
+      begin();
+      return;
+    }
+    unlockAudio();
+    if (event.target.closest && event.target.closest('#controls, #keys')) return;  // a button's own keys
+    // A phone's keyboard, or an input method composing: the text comes
+    // through the text input.
+    if (event.isComposing || event.key === 'Unidentified' || event.key === 'Process') return;
     const altGraph = event.getModifierState ? event.getModifierState('AltGraph') : false;
-    if (_vornakester_key_down(event.ctrlKey, event.altKey, altGraph, event.repeat)) {
+    if (sendKey(event.key, {ctrl: event.ctrlKey, alt: event.altKey, altGraph, repeat: event.repeat,
+                            shift: event.shiftKey})) {
       event.preventDefault();
     }
-    wakeUp();
   }
   window.addEventListener('keydown', onKeyDown);
-  document.addEventListener('pointerdown', (event) => {
-    unlockAudio();
-    if (event.target !== restart) {
-      event.preventDefault();
-      canvas.focus();
-    }
-  });
-  canvas.focus();
 
-  // The game's folder lives in memory and holds the pictures, which come
-  // with the page; the save file is kept by web/storage.js.
-  function loadPicture(name) {
-    return fetch(name).then((response) => {
-      if (!response.ok) throw new Error(name + ': ' + response.status);
-      return response.arrayBuffer();
-    }).then((bytes) => FS.writeFile(kFolder + '/' + name, new Uint8Array(bytes)));
+  // The text input over the screen takes the focus, so a tap raises the
+  // system keyboard; what a phone's keyboard types arrives as input, not as
+  // keys, and goes to the game a character at a time. The input keeps one
+  // space, so a Backspace always has something to delete.
+  const kKept = ' ';
+  function keepOneSpace() {
+    typing.value = kKept;
+    typing.setSelectionRange(kKept.length, kKept.length);
   }
+  function typeText(text) {
+    for (const character of text) sendKey(character);
+  }
+  typing.addEventListener('input', (event) => {
+    if (event.isComposing) return;  // the whole word comes at compositionend
+    if (event.inputType === 'deleteContentBackward') sendKey('Backspace');
+    else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') sendKey('Enter');
+    else if (event.data) typeText(event.data);
+    keepOneSpace();
+  });
+  typing.addEventListener('compositionend', (event) => {
+    if (event.data) typeText(event.data);
+    keepOneSpace();
+  });
+  typing.addEventListener('pointerup', keepOneSpace);  // a tap may have moved the caret
+  keepOneSpace();
+
+  // The keyboard a phone shows fits the prompt: digits for a choice or a
+  // number, text otherwise.
+  function fitKeyboardToPrompt() {
+    if (keys.hidden || !started) return;
+    const at = _vornakester_cursor();
+    if (at < 10000) return;
+    const line = UTF8ToString(_vornakester_screen_text()).split('\n')[Math.floor(at / 100) % 100 - 1] || '';
+    const number = /\(\d+-\d+\):\s*\d*$/.test(line.slice(0, at % 100 - 1));
+    const mode = number ? 'numeric' : 'text';
+    if (typing.inputMode !== mode) typing.inputMode = mode;
+    const hint = number ? 'go' : 'enter';
+    if (typing.enterKeyHint !== hint) typing.enterKeyHint = hint;
+  }
+
+  // A tap or click on the screen is a key where the game waits for any key
+  // (a modifier alone, which types nothing at a prompt), and gives the focus
+  // to the text input.
+  document.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch') showKeys();
+    if (!begun || event.target.closest('button, input:not(#typing), label, a')) return;
+    unlockAudio();
+    typing.focus({preventScroll: true});
+    if (event.target === typing || event.target === canvas) sendKey('Shift');
+  });
+
+  // The on-screen keys give what phone keyboards lack; pressing one leaves
+  // the focus (and the system keyboard) where it was.
+  keys.addEventListener('mousedown', (event) => event.preventDefault());
+  keys.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button) return;
+    unlockAudio();
+    sendKey(button.dataset.key, {ctrl: button.dataset.ctrl === 'true'});
+  });
+
+  // The full-screen button; F11 stays the browser's.
+  if (!document.fullscreenEnabled) fullScreen.hidden = true;
+  fullScreen.addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  });
+  document.addEventListener('fullscreenchange', () => {
+    fullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    typing.focus({preventScroll: true});
+  });
+  typing.focus({preventScroll: true});
 
   function prepareFolder() {
     FS.mkdir(kFolder);
     addRunDependency('vornakester-folder');
-    Promise.all(kPictures.map(loadPicture)).catch((problem) =>
-      console.warn('Vornakester: a picture is missing:', problem)).then(() => {
+    picturesFetched.then(writePictures).then(() => {
       FS.chdir(kFolder);
       message.textContent = '';
       removeRunDependency('vornakester-folder');
-    });
+    }, () => {});  // a picture that cannot be fetched has said so; the game does not start
   }
 
   Module['preRun'] = [prepareFolder];
-  let started = false;
+  Module['preRun'].push(() => {
+    if (begun) return;
+    waitingToBegin = true;
+    addRunDependency('vornakester-start');
+  });
   Module['onRuntimeInitialized'] = () => { started = true; };
   Module['onAbort'] = () => {
     running = false;
-    message.textContent = 'The game stopped on an internal fault.';
+    if (!missing) message.textContent = 'The game stopped on an internal fault.';
   };
+
+  // After the first frame, the service worker keeps the site's files, so
+  // the next start needs no network.
+  let firstFrame = true;
+  function afterFirstFrame() {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('service-worker.js').catch((problem) =>
+        console.warn('Vornakester: the game cannot be kept for offline play:', problem));
+    }
+  }
 
   // The test hook: the screen as text, the cursor, the renderer's pixels of
   // a cell, the sound's state.
@@ -219,10 +432,16 @@ var vornakesterPage = (function () {
     drawRows(pointer, firstRow, rowCount) {
       ++draws;
       const bytes = new Uint8ClampedArray(HEAPU8.buffer, pointer, kWidth * kHeight * 4);
-      context.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rowCount);
+      sourceContext.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rowCount);
+      copyRows(firstRow, rowCount);
+      if (firstFrame) {
+        firstFrame = false;
+        setTimeout(afterFirstFrame, 0);
+      }
     },
     waitForEvent(milliseconds) {
       ++waits;
+      fitKeyboardToPrompt();
       return new Promise((resolve) => {
         const timer = milliseconds >= 0 ? setTimeout(done, milliseconds) : null;
         function done() {

@@ -61,7 +61,8 @@ std::optional<Key> keyForDomKeyDown(const DomKeyDown& event) {
   if (auto editing = editingKey(event.key, event.ctrl && !event.altGraph)) return editing;
   if (auto character = singleCharacter(event.key)) {
     if (chord) {
-      if (*character == U'c' || *character == U'C') return key(KeyKind::Break);
+      // Ctrl+Shift+C is the browser's element inspector, not the break key.
+      if ((*character == U'c' || *character == U'C') && !event.shift) return key(KeyKind::Break);
       if (*character == U'u' || *character == U'U') return key(KeyKind::Escape);
       return key(KeyKind::Other);
     }
@@ -77,6 +78,9 @@ std::optional<Key> keyForDomKeyDown(const DomKeyDown& event) {
   return key(KeyKind::Other);  // function keys, Page Up, ...
 }
 
-bool takesKey(const std::optional<Key>& key) { return key && key->kind != KeyKind::Other; }
+bool takesKey(const DomKeyDown& event, const std::optional<Key>& key) {
+  if (event.key == "PageUp" || event.key == "PageDown") return true;
+  return key && key->kind != KeyKind::Other;
+}
 
 }  // namespace platform::web

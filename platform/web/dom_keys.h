@@ -12,13 +12,14 @@ namespace platform::web {
 
 // The parts of a keydown event that decide the key: its key value (UTF-8),
 // the Ctrl and Alt flags, AltGr (which also sets Ctrl and Alt on some
-// systems) and the keyboard's own repeat.
+// systems), the keyboard's own repeat and Shift.
 struct DomKeyDown {
   std::string_view key;
   bool ctrl = false;
   bool alt = false;
   bool altGraph = false;
   bool repeat = false;
+  bool shift = false;
 };
 
 // The game's key for a keydown; none for a key that means nothing to the
@@ -28,8 +29,9 @@ std::optional<Key> keyForDomKeyDown(const DomKeyDown& event);
 
 // Whether the page keeps the browser's own action for a key (scrolling,
 // moving the focus, typing into the page): true for every key the game
-// takes, false for the keys it does not use (function keys, Page Up, ...),
+// takes and for Page Up and Page Down (the page must not scroll), false for
+// the other keys it does not use (function keys, Ctrl+Shift chords, ...),
 // so the browser's shortcuts keep working.
-bool takesKey(const std::optional<Key>& key);
+bool takesKey(const DomKeyDown& event, const std::optional<Key>& key);
 
 }  // namespace platform::web

@@ -112,7 +112,7 @@ void WebSession::stop() {
 bool WebSession::keyDown(const DomKeyDown& event) {
   auto key = keyForDomKeyDown(event);
   if (key) arrived_.push_back(*key);
-  return takesKey(key);
+  return takesKey(event, key);
 }
 
 std::string WebSession::screenText() const {

@@ -28,7 +28,7 @@ TEST_P(WebKeys, BecomeTheGamesKeys) {
   const Press& press = GetParam();
   auto key = keyForDomKeyDown(press.event);
   EXPECT_EQ(key, press.expected);
-  EXPECT_EQ(takesKey(key), press.taken);
+  EXPECT_EQ(takesKey(press.event, key), press.taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         Press{"Esc", {"Escape"}, k(KeyKind::Escape), true},
         Press{"CtrlU", {"u", true}, k(KeyKind::Escape), true},
         Press{"CtrlC", {"c", true}, k(KeyKind::Break), true},
+        Press{"CtrlCWithCapsLock", {"C", true}, k(KeyKind::Break), true},
+        Press{"CtrlShiftCIsTheInspector", {"C", true, false, false, false, true}, k(KeyKind::Other),
+              false},
         Press{"CtrlBreak", {"Cancel", true}, k(KeyKind::Break), true},
         Press{"CtrlPause", {"Pause", true}, k(KeyKind::Break), true},
         Press{"Pause", {"Pause"}, k(KeyKind::Other), false},
@@ -64,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         Press{"Insert", {"Insert"}, k(KeyKind::Insert), true},
         Press{"Delete", {"Delete"}, k(KeyKind::Delete), true},
         Press{"FunctionKey", {"F5"}, k(KeyKind::Other), false},
-        Press{"PageUp", {"PageUp"}, k(KeyKind::Other), false},
+        Press{"PageUpDoesNotScroll", {"PageUp"}, k(KeyKind::Other), true},
+        Press{"PageDownDoesNotScroll", {"PageDown"}, k(KeyKind::Other), true},
         Press{"Shift", {"Shift", false, false, false, false}, k(KeyKind::Modifier), true},
         Press{"Control", {"Control", true}, k(KeyKind::Modifier), true},
         Press{"Alt", {"Alt", false, true}, k(KeyKind::Modifier), true},

@@ -1,0 +1,59 @@
+// How long after navigation headless Chromium shows the game's first frame,
+// beside a page that puts one blank image on its one canvas: the median of
+// cold loads (each in a new browser context: no cache, no service worker),
+// the two pages taking turns in one browser.
+//
+//   node first_frame_benchmark.mjs SITE_FOLDER [LOADS]
+import {openBrowser} from './harness.mjs';
+
+const site = process.argv[2];
+const loads = Number(process.argv[3] || 10);
+const {browser, url, close} = await openBrowser(site);
+
+// The time of the animation frame after the page first puts pixels on a
+// canvas: the frame that shows them.
+function watchFirstFrame() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  window.firstFrame = new Promise((resolve) => {
+    CanvasRenderingContext2D.prototype.putImageData = function (...values) {
+      CanvasRenderingContext2D.prototype.putImageData = put;
+      requestAnimationFrame(() => resolve(performance.now()));
+      return put.apply(this, values);
+    };
+  });
+}
+
+async function coldLoad(address) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(watchFirstFrame);
+    await page.goto(address, {waitUntil: 'domcontentloaded'});
+    return await page.evaluate(() => window.firstFrame);
+  } finally {
+    await context.close();
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+try {
+  await coldLoad(url + '?autostart');  // the browser's own first start is not measured
+  const game = [];
+  const blank = [];
+  for (let i = 0; i < loads; ++i) {
+    game.push(await coldLoad(url + '?autostart'));
+    blank.push(await coldLoad(url + 'reference/' + encodeURIComponent('one blank canvas')));
+  }
+  const figure = (values) => `${median(values).toFixed(0)} ms`;
+  console.log(`first frame after navigation, median of ${loads} cold loads:`);
+  console.log(`  ${'the game (?autostart)'.padEnd(38)}${figure(game)}`);
+  console.log(`  ${'a page with one blank canvas'.padEnd(38)}${figure(blank)}`);
+  console.log(`  ${'ratio'.padEnd(38)}${(median(game) / median(blank)).toFixed(2)}`);
+} finally {
+  await close();
+}
