@@ -456,7 +456,7 @@ try {
     const context = await browser.createBrowserContext();
     const first = await context.newPage();
     watch(first);
-    await first.goto(url);
+    await first.goto(url + '?autostart');
     await passIntro(first, 'Shift');
     await type(first, '1\r');
     await waitForPrompt(first, 18, 'Choice (1-7):');
@@ -464,7 +464,7 @@ try {
     // The second tab opens while the store holds 250, and waits at the welcome screen.
     const second = await context.newPage();
     watch(second);
-    await second.goto(url);
+    await second.goto(url + '?autostart');
     await passIntro(second, 'Shift');
     await first.bringToFront();
     await callTheSchool(first);
@@ -486,7 +486,7 @@ try {
     await blocked.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', {get() { throw new DOMException('denied', 'SecurityError'); }});
     });
-    await blocked.goto(url);
+    await blocked.goto(url + '?autostart');
     await passIntro(blocked, 'Shift');
     assert.equal(await note(blocked),
       'Saves cannot be kept in this browser: they last only while this page is open.');
@@ -506,7 +506,7 @@ try {
     const context = await browser.createBrowserContext();
     const player = await context.newPage();
     watch(player);
-    await player.goto(url);
+    await player.goto(url + '?autostart');
     await passIntro(player, 'Shift');
     await type(player, '1\r');
     await waitForPrompt(player, 18, 'Choice (1-7):');
@@ -522,7 +522,7 @@ try {
     const other = await browser.createBrowserContext();
     const page = await other.newPage();
     watch(page);
-    await page.goto(url);
+    await page.goto(url + '?autostart');
     await passIntro(page, 'Shift');
     await loadSave(page, desktop);
     await waitFor(page, 'the loaded note', async () => (await note(page)).startsWith('VORNAKES.SAV loaded'));
@@ -538,7 +538,7 @@ try {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     watch(page);
-    await page.goto(url);
+    await page.goto(url + '?autostart');
     await passIntro(page, 'Shift');
     await type(page, '1\r');
     await waitForPrompt(page, 18, 'Choice (1-7):');
