@@ -67,6 +67,9 @@ class TextScreen {
   // Whether the whole screen has been cleared yet, and the scrolls since the
   // last call: what a display drawing over its old contents needs.
   platform::ScreenHistory takeHistory() { return {cleared_, std::exchange(scrolls_, {})}; }
+  // Counts every drawing on the screen (a character, a blanked row, a
+  // picture), so that a change shows as a different count.
+  std::uint64_t drawings() const { return drawings_; }
 
   static std::string formatInteger(std::int16_t value);
 
@@ -92,6 +95,7 @@ class TextScreen {
   bool cursorVisible_ = false;
   bool insertShape_ = false;
   bool cleared_ = false;
+  std::uint64_t drawings_ = 0;
   std::vector<platform::Scroll> scrolls_;  // until cleared_
 };
 
