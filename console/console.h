@@ -22,7 +22,7 @@ struct Console {
         keyWait(platform.keyboard, platform.clock, platform.display, screen, keys,
                 platform.startTime),
         music(keyWait, platform.tone),
-        bell(music, keyWait, platform.display),
+        bell(music, keyWait, screen, platform.display),
         input(screen, keys, keyWait, bell),
         shutdown(screen, keys, keyWait, music, platform.display, platform.interactive),
         files(platform.storage) {}

@@ -7,18 +7,14 @@
 namespace console {
 
 std::size_t KeyWait::wait(std::optional<platform::Nanos> deadline) {
-  if (bellRung_) {
-    if (std::size_t arrived = collectPendingKeys()) return arrived;
-    bellRung_ = false;
-  }
   present();
-  auto keys = keyboard_.waitForKeys(deadline);
-  keys_.push(keys);
-  return keys.size();
+  return take(keyboard_.waitForKeys(deadline));
 }
 
-std::size_t KeyWait::collectPendingKeys() {
-  auto keys = keyboard_.waitForKeys(now());
+std::size_t KeyWait::collectPendingKeys() { return take(keyboard_.waitForKeys(now())); }
+
+std::size_t KeyWait::take(std::vector<platform::Key> keys) {
+  if (keyWaitStarted_ && !keys.empty()) pressedSinceStart_ = true;
   keys_.push(keys);
   return keys.size();
 }
@@ -32,9 +28,19 @@ void KeyWait::sleepUntil(platform::Nanos deadline) {
   }
 }
 
+void KeyWait::startKeyWait() {
+  collectPendingKeys();
+  present();
+  keyWaitStarted_ = true;
+  pressedSinceStart_ = false;
+}
+
 void KeyWait::waitForKey() {
   screen_.setCursorShown(false, false);
   collectPendingKeys();
+  bool pressed = std::exchange(pressedSinceStart_, false);
+  keyWaitStarted_ = false;
+  if (pressed) return;
   while (wait(std::nullopt) == 0) {
   }
 }
@@ -42,7 +48,5 @@ void KeyWait::waitForKey() {
 void KeyWait::present() {
   display_.present(screen_.cells(), screen_.cursorView(), screen_.takeHistory());
 }
-
-bool KeyWait::mayRingBell() { return !std::exchange(bellRung_, true); }
 
 }  // namespace console

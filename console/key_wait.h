@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "console/key_queue.h"
 #include "console/text_screen.h"
@@ -28,22 +29,23 @@ class KeyWait {
   platform::TimeOfDay timeOfDayAtStart() { return startTime_ ? *startTime_ : timeOfDay(); }
 
   // Presents the screen, then sleeps until the deadline (none: no time limit)
-  // or until keys arrive; returns how many were pressed. After the bell has
-  // rung, keys that are already waiting end it without a sleep.
+  // or until keys arrive; returns how many were pressed.
   std::size_t wait(std::optional<platform::Nanos> deadline);
   // Queues the keys the platform already holds, without sleeping.
   std::size_t collectPendingKeys();
   // Sleeps until the deadline; other keys are queued meanwhile, and a break
   // key stops the program (BreakStop).
   void sleepUntil(platform::Nanos deadline);
+
+  // Shows the screen as it stands and starts a key wait on it: keys pressed
+  // before stay typed ahead, and a key pressed from now on ends the
+  // waitForKey that follows, also one pressed while a bell in between waits
+  // for the music.
+  void startKeyWait();
   // The key wait: sleeps until the next new key press, which stays queued.
   void waitForKey();
 
   void present();
-  // The bell rings once until the game next has to sleep for keys, so that
-  // keys arriving together (a paste the editor refuses) ring it once: true
-  // for the first ring since then.
-  bool mayRingBell();
 
  private:
   platform::Keyboard& keyboard_;
@@ -52,7 +54,10 @@ class KeyWait {
   TextScreen& screen_;
   KeyQueue& keys_;
   std::optional<platform::TimeOfDay> startTime_;
-  bool bellRung_ = false;
+  bool keyWaitStarted_ = false;
+  bool pressedSinceStart_ = false;
+
+  std::size_t take(std::vector<platform::Key> keys);
 };
 
 }  // namespace console

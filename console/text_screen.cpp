@@ -42,6 +42,7 @@ void TextScreen::setCursorShown(bool visible, bool insertShape) {
 }
 
 void TextScreen::blankRows(int first, int last) {
+  ++drawings_;
   for (int r = first; r <= last; ++r) {
     for (int c = 1; c <= kColumns; ++c) at(r, c) = {' ', attribute_};
   }
@@ -124,6 +125,7 @@ bool TextScreen::lineEnd() {
 
 void TextScreen::putChar(std::uint8_t ch) {
   if (column_ > kColumns) lineEnd();
+  ++drawings_;
   at(row_, column_) = {ch, attribute_};
   ++column_;
 }
@@ -174,6 +176,7 @@ void TextScreen::writeConsole(std::string_view text) {
         column_ = 1;
         lineFeed();
       }
+      ++drawings_;
       at(row_, column_) = {static_cast<std::uint8_t>(c), attribute_};
       ++column_;
     }
@@ -200,6 +203,7 @@ void TextScreen::showScreenImage(std::string_view image, Where where) {
       image.size() < kHeaderBytes + length) {
     throw RunTimeError(54, where);
   }
+  ++drawings_;
   for (std::size_t k = 0; k < length; ++k) {
     platform::Cell& target = cells_[(start + k) / 2];
     ((start + k) % 2 == 0 ? target.ch : target.attr) = byteAt(kHeaderBytes + k);

@@ -75,6 +75,9 @@ class TextScreen {
   platform::ScreenHistory takeHistory() {
     return {cleared_, std::exchange(scrolls_, {}), std::exchange(picture_, {})};
   }
+  // Counts every drawing on the screen (a character, a blanked row, a
+  // picture), so that a change shows as a different count.
+  std::uint64_t drawings() const { return drawings_; }
 
   static std::string formatInteger(std::int16_t value);
 
@@ -101,6 +104,7 @@ class TextScreen {
   bool insertShape_ = false;
   bool cleared_ = false;
   platform::EntryView entry_{};
+  std::uint64_t drawings_ = 0;
   std::vector<platform::Scroll> scrolls_;  // since takeHistory, those before a whole clear dropped
   std::string picture_;                    // since takeHistory
 };

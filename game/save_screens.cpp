@@ -12,6 +12,10 @@ Screen saveScreen(Game& game) {
   writeSaveFile(game.files, game.state);
   printLine(game);
   printLine(game, "Your game has been saved!");
+  // The key wait starts as the message shows: a save made soon after the
+  // intro has its bell wait for the end of the intro's tune, and a key
+  // pressed meanwhile answers this screen.
+  game.keyWait.startKeyWait();
   game.bell.beep();
   game.state.statusPrompt = "Press any key to return to Dail Up menu";
   repaintStatusPanel(game);

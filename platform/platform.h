@@ -74,7 +74,9 @@ class Display {
   // Shows the whole screen; may block while the terminal is too small.
   virtual void present(const Cells& cells, const CursorView& cursor,
                        const ScreenHistory& history) = 0;
-  // Rings the console bell after the frame presented last.
+  // Rings one bell after the frame presented last. A bell rung while the one
+  // before still sounds starts when that one ends (each lasts kBellTicks);
+  // the console keeps no more than a few of them waiting.
   virtual void bell() = 0;
   // A line of the run-time error report, for a standard output that is not
   // the terminal (the terminal itself shows the report on the screen).
@@ -151,6 +153,9 @@ struct Tone {
 
 constexpr std::int64_t kPitClock = 1193180;
 constexpr std::int64_t kPitPerTick = 2048;
+
+// How long the console bell sounds, in those ticks: a quarter of a second.
+constexpr std::uint16_t kBellTicks = 146;
 
 class ToneOutput {
  public:

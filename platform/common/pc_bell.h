@@ -6,6 +6,6 @@
 
 namespace platform::common {
 
-inline constexpr Tone kPcBell{146, 1491, true};
+inline constexpr Tone kPcBell{kBellTicks, 1491, true};
 
 }  // namespace platform::common

@@ -9,8 +9,13 @@ namespace platform::common {
 
 namespace {
 
-constexpr std::uint8_t kOverwriteCursorTop = kCellHeight - 2;
+// The scan lines the cursor covers, first and one past the last: in overwrite
+// mode lines 13 and 14, as a VGA shows it after start-up; in insert mode the
+// lower half.
+constexpr std::uint8_t kOverwriteCursorTop = 13;
+constexpr std::uint8_t kOverwriteCursorEnd = 15;
 constexpr std::uint8_t kInsertCursorTop = kCellHeight / 2;
+constexpr std::uint8_t kInsertCursorEnd = kCellHeight;
 
 std::uint32_t pixelOf(std::uint8_t colour) {
   Rgb rgb = kPcPalette[colour];
@@ -41,6 +46,7 @@ bool PixelScreen::update(const Cells& cells, const CursorView& cursor, BlinkPhas
     look.foreground = hidden ? look.background : static_cast<std::uint8_t>(cell.attr & 15);
     if (i == cursorAt) {
       look.cursorTop = cursor.insertShape ? kInsertCursorTop : kOverwriteCursorTop;
+      look.cursorEnd = cursor.insertShape ? kInsertCursorEnd : kOverwriteCursorEnd;
       look.cursorColour = static_cast<std::uint8_t>(cell.attr & 15);
     }
     Look& last = looks_[static_cast<std::size_t>(i)];
@@ -71,7 +77,7 @@ void PixelScreen::draw(int index, Look look) {
   int top = index / kColumns * kCellHeight;
   for (int y = 0; y < kCellHeight; ++y) {
     std::uint32_t* row = &pixels_[static_cast<std::size_t>((top + y) * kScreenWidth + left)];
-    if (y >= look.cursorTop) {
+    if (y >= look.cursorTop && y < look.cursorEnd) {
       std::fill(row, row + kCellWidth, cursor);
       continue;
     }

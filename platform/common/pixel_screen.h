@@ -24,7 +24,7 @@ using Pixels = std::vector<std::uint32_t>;
 // colour on the background (bits 4-6), the ninth column repeating the eighth
 // for the line-drawing codes 192-223 and blank for the others; a cell with
 // the blink bit loses its foreground while blinking text is hidden. The
-// cursor, in the cell's foreground colour, covers the bottom two scan lines
+// cursor, in the cell's foreground colour, covers scan lines 13 and 14
 // (overwrite) or the lower half (insert) while it is in its shown phase.
 Pixels renderScreen(const Cells& cells, const CursorView& cursor, BlinkPhase phase);
 
@@ -54,6 +54,7 @@ class PixelScreen {
     std::uint8_t foreground = 0;
     std::uint8_t background = 0;
     std::uint8_t cursorTop = kCellHeight;  // the first scan line of the cursor
+    std::uint8_t cursorEnd = kCellHeight;  // one past its last
     std::uint8_t cursorColour = 0;
     bool operator==(const Look&) const = default;
   };

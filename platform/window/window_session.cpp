@@ -1,6 +1,7 @@
 #include "platform/window/window_session.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/common/pixel_front_end.h"
@@ -46,10 +48,19 @@ bool glDrawnInSoftware(SDL_Renderer* renderer) {
 // SDL 2.26 can wake its event wait through a window it has just destroyed;
 // on X that request fails with BadWindow, and Xlib's default handler ends the
 // program with status 1 as the window closes. Such an error about a window
-// that is gone is ignored; every other X error goes to the handler before.
+// that is gone is ignored; so is drawing into the game's window once someone
+// else has destroyed it, which is noted so that the game ends as on a close.
+// Every other X error goes to the handler before.
 XErrorHandler gOtherXErrors = nullptr;
+XID gGameWindow = 0;
+bool gGameWindowGone = false;
 
 int onXError(::Display* display, XErrorEvent* error) {
+  bool ours = gGameWindow != 0 && error->resourceid == gGameWindow;
+  if (ours && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    gGameWindowGone = true;
+    return 0;
+  }
   if (error->error_code == BadWindow) return 0;
   return gOtherXErrors ? gOtherXErrors(display, error) : 0;
 }
@@ -106,9 +117,14 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
       return false;
     }
     sound_ = terminal::openSoundDevice(clock_);
-    // Whole-number scales only, centred with black borders.
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      xDisplay_ = info.info.x11.display;
+      gGameWindow = info.info.x11.window;
+      // X tells of a window destroyed from outside only in its own events.
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
     fitToDisplay();
     SDL_ShowWindow(window_);
@@ -143,7 +159,12 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
     if (arrived) handle(event, keys);
   }
 
-  void draw() override { draw(false); }
+  // Each frame and each wake-up: a window destroyed from outside ends the
+  // game there, as a close does.
+  void draw() override {
+    draw(false);
+    endIfDestroyed();
+  }
 
   ToneOutput& toneOutput() override { return *sound_; }
 
@@ -165,6 +186,14 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
 
   void handle(const SDL_Event& event, std::vector<Key>& keys) {
     switch (event.type) {
+      case SDL_SYSWMEVENT: {
+        const XEvent& x = event.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == gGameWindow) {
+          gGameWindowGone = true;
+        }
+        endIfDestroyed();
+        break;
+      }
       case SDL_QUIT:
         throw WindowClosed{};
       case SDL_WINDOWEVENT:
@@ -194,6 +223,33 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   void toggleFullScreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    draw(true);
+  }
+
+  // A window destroyed by someone else ends the game as a close does, with
+  // a line to say why.
+  void endIfDestroyed() {
+    if (!gGameWindowGone) return;
+    if (!std::exchange(destroyedTold_, true))
+      std::fputs("vornakester: the window was destroyed\n", stderr);
+    throw WindowClosed{};
+  }
+
+  // Where the picture goes: the largest whole-number scale that fits the
+  // size the window really has, centred, black around it. Without a window
+  // manager X keeps the window's size when SDL asks for full screen, while
+  // SDL takes the screen's size for it; X's answer is the one shown.
+  SDL_Rect pictureArea() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    XWindowAttributes real{};
+    if (xDisplay_ && gGameWindow && XGetWindowAttributes(xDisplay_, gGameWindow, &real)) {
+      width = std::min(width, real.width);
+      height = std::min(height, real.height);
+    }
+    int scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+    return {(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2,
+            kScreenWidth * scale, kScreenHeight * scale};
   }
 
   // Draws the frame when it looks different now (or always, when the
@@ -215,12 +271,16 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
     SDL_RendererInfo info{};
     bool keepsPicture = SDL_GetRendererInfo(renderer_, &info) == 0 &&
                         (info.flags & SDL_RENDERER_SOFTWARE) && !always && drawnWhole_;
+    if (!keepsPicture) picture_ = pictureArea();
+    int scale = picture_.w / kScreenWidth;
     if (keepsPicture) {
-      SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+      SDL_Rect to{picture_.x + rect.x * scale, picture_.y + rect.y * scale, rect.w * scale,
+                  rect.h * scale};
+      SDL_RenderCopy(renderer_, texture_, &rect, &to);
     } else {
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderClear(renderer_);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
       drawnWhole_ = true;
     }
     SDL_RenderPresent(renderer_);
@@ -233,6 +293,9 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  ::Display* xDisplay_ = nullptr;  // the X connection, where SDL's video is X
+  SDL_Rect picture_{0, 0, kScreenWidth, kScreenHeight};
+  bool destroyedTold_ = false;
   KeyMapper keys_;
   bool drawnWhole_ = false;
 };

@@ -1,6 +1,7 @@
-// The bell in the real binary: a paste the line editor refuses rings it
-// once (or once a piece), not once a key; a single refused key rings it
-// once, after the frame.
+// The bell in the real binary: a paste the line editor refuses rings it a
+// few times, not once a key; a single refused key rings it once, after the
+// frame. And the save screen's key wait, which begins as its message shows.
+#include <chrono>
 #include <string>
 
 #include "tests/e2e/game_fixture.h"
@@ -12,20 +13,20 @@ using Bell = GameTest;
 
 constexpr const char* kWelcomePrompt = "Choice (1-4):  ";
 
-TEST_F(Bell, ARefusedMegabytePasteRingsOnce) {
+TEST_F(Bell, ARefusedMegabytePasteRingsAFewBells) {
   auto term = startGame();
   ASSERT_TRUE(reachWelcome(*term));
+  auto start = std::chrono::steady_clock::now();
   term->send(std::string(1 << 20, '7'));
   ASSERT_TRUE(term->waitFor("a bell", [&] { return term->bells() >= 1; })) << term->dump();
   term->readFor(1s);
   EXPECT_EQ(term->rowText(14), std::string(kWelcomePrompt) + std::string(65, '7'));
-  // The paste reaches the game in pieces of a few kilobytes; keys that came
-  // together ring once, so it is one bell unless the game, on a busy
-  // machine, emptied the terminal's buffer before the next piece came (8 seen
-  // with 6 of these tests at once on a loaded machine). At most one bell in
-  // 16 KB, against one a key before.
+  // Four bells at most are rung and not yet over, and with nothing drawn
+  // between them more merge: however the paste's pieces come, one more can
+  // ring only as one of a quarter of a second ends.
+  auto quarters = (std::chrono::steady_clock::now() - start) / 250ms;
   EXPECT_GE(term->bells(), 1);
-  EXPECT_LE(term->bells(), 64) << term->dump();
+  EXPECT_LE(term->bells(), 4 + quarters) << term->dump();
 }
 
 TEST_F(Bell, ASingleRefusedKeyRingsOnceAfterTheFrame) {
@@ -41,6 +42,19 @@ TEST_F(Bell, ASingleRefusedKeyRingsOnceAfterTheFrame) {
   term->readFor(300ms);
   EXPECT_EQ(term->bells(), 2);
   EXPECT_EQ(term->bellLog()[0].rows[13], std::string(kWelcomePrompt) + "5");
+}
+
+// Soon after the intro its last note still plays when the first save beeps;
+// a key pressed as the message shows ends the key wait all the same.
+TEST_F(Bell, AKeyPressedAsTheSaveMessageShowsEndsItsWait) {
+  auto term = startGame();
+  ASSERT_TRUE(reachWelcome(*term));
+  term->send("1\r");
+  ASSERT_TRUE(waitForPrompt(*term, 18, "Choice (1-7):  "));
+  term->send("6\r");
+  ASSERT_TRUE(term->waitForText(7, 1, "Your game has been saved!"));
+  term->send("7");
+  EXPECT_TRUE(waitForPrompt(*term, 18, "Choice (1-7):  7")) << term->dump();
 }
 
 }  // namespace

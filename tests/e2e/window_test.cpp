@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -236,6 +237,78 @@ TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
   ASSERT_TRUE(exit.has_value()) << "still running after the key";
   EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
                                                    << readFile("window.stderr");
+}
+
+// Whether the image shows the frame at the largest whole-number scale that
+// fits it, centred, with black all around.
+::testing::AssertionResult showsCentred(const WindowImage& image, const Frame& frame) {
+  int scale = std::max(1, std::min(image.width / kScreenWidth, image.height / kScreenHeight));
+  int left = (image.width - kScreenWidth * scale) / 2;
+  int top = (image.height - kScreenHeight * scale) / 2;
+  platform::common::Pixels expected =
+      platform::common::renderScreen(frame.cells, frame.cursor, {true, false});
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      int px = x - left;
+      int py = y - top;
+      bool inside = px >= 0 && py >= 0 && px < kScreenWidth * scale && py < kScreenHeight * scale;
+      std::uint32_t want =
+          inside ? expected[static_cast<std::size_t>(py / scale * kScreenWidth + px / scale)] : 0;
+      std::uint32_t got = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+      // The cursor blinks: its cell is left out.
+      bool cursorCell = inside && py / scale / 16 == frame.cursor.row - 1 &&
+                        px / scale / 9 == frame.cursor.column - 1;
+      if (want != got && !cursorCell) {
+        return ::testing::AssertionFailure()
+               << "window of " << image.width << "x" << image.height << ": pixel (" << x << ", "
+               << y << ") is " << std::hex << got << ", not " << want;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// With no window manager full screen may not change the window's size; the
+// picture stays centred in the size the window really has, and so it does
+// on the way back.
+TEST_F(Window, AltEnterWithNoWindowManagerKeepsThePictureCentredInTheWindow) {
+  start();
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  for (int toggle = 1; toggle <= 2; ++toggle) {
+    SCOPED_TRACE("Alt+Enter " + std::to_string(toggle));
+    x_.press(XK_Return, XK_Alt_L);
+    std::this_thread::sleep_for(500ms);
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    for (int attempt = 0; attempt < 40 && !last; ++attempt) {
+      last = showsCentred(x_.capture(window_), welcomeFrame());
+      if (!last) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(last) << readFile("window.stderr");
+  }
+  x_.closeWindow(window_);
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+}
+
+// A window destroyed from outside ends the game as a close does, with a line
+// that says so.
+TEST_F(Window, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes) {
+  writeFile("VORNAKES.SAV", "\"saved\"\r\n");
+  start();
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  x_.destroyWindow(window_);
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value()) << "still running after the window was destroyed";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
+                                                   << readFile("window.stderr");
+  EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
+  EXPECT_EQ(readFile("window.stdout"), "");
+  EXPECT_EQ(readFile("window.stderr"), "vornakester: the window was destroyed\n");
 }
 
 TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {

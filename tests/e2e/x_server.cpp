@@ -115,4 +115,9 @@ void XServer::closeWindow(unsigned long window) {
   XFlush(display_);
 }
 
+void XServer::destroyWindow(unsigned long window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
 }  // namespace testing_support

@@ -43,6 +43,9 @@ class XServer {
   void press(unsigned long keysym, unsigned long held = 0);
   // Asks the window to close, as a window manager's close button does.
   void closeWindow(unsigned long window);
+  // Destroys the window from outside, as a crashed window manager or xkill
+  // can: the program is not asked.
+  void destroyWindow(unsigned long window);
 
  private:
   std::unique_ptr<Child> xvfb_;

@@ -55,7 +55,10 @@ class VirtualPlatform : public platform::Display,
   // Display
   void present(const platform::Cells& cells, const platform::CursorView& cursor,
                const platform::ScreenHistory& history) override;
-  void bell() override { bellTimes.push_back(now_); }
+  void bell() override {
+    bellTimes.push_back(now_);
+    bellFrames.push_back(lastFrame);
+  }
   void reportLine(std::string_view line) override { reportLines.emplace_back(line); }
 
   // Keyboard
@@ -81,6 +84,7 @@ class VirtualPlatform : public platform::Display,
   bool cleared = false;  // as of the last present
   int presents = 0;
   std::vector<Nanos> bellTimes;
+  std::vector<platform::Cells> bellFrames;  // the frame each bell came after
   std::vector<std::string> reportLines;
   std::vector<Run> runs;
   int stops = 0;

@@ -161,22 +161,28 @@ TEST_F(LineInputTest, UpAndDownRingTheBell) {
   EXPECT_EQ(vp.bellTimes.size(), 2u);
 }
 
-// Keys that arrive together ring the bell once, after the frame that shows
-// the first of them refused; a key pressed on its own rings it again.
-TEST_F(LineInputTest, RefusedKeysThatCameTogetherRingOnce) {
+// Keys that arrive together each ring the bell, after the frame that shows
+// what was typed before them.
+TEST_F(LineInputTest, RefusedKeysThatCameTogetherEachRing) {
   vp.pressWhenIdle(keys({"a", {kUp, kDown, kUp}}));
   vp.pressWhenIdle({kDown});
   vp.pressWhenIdle(keys({"\r"}));
   console.input.readLine("> ");
-  EXPECT_EQ(vp.bellTimes.size(), 2u);
+  ASSERT_EQ(vp.bellTimes.size(), 4u);
+  for (const platform::Cells& frame : vp.bellFrames) {
+    std::string shown;
+    for (platform::Cell cell : frame) shown += static_cast<char>(cell.ch);
+    EXPECT_NE(shown.find("> a "), std::string::npos);
+  }
 }
 
-TEST_F(LineInputTest, ARefusedMegabytePasteRingsOnce) {
+// A paste the editor refuses rings only the few bells that may wait.
+TEST_F(LineInputTest, ARefusedMegabytePasteRingsFourBells) {
   std::vector<platform::Key> paste(1 << 20, platform::characterKey('x'));
   vp.pressAt(0, paste);
   vp.pressWhenIdle(keys({"\r"}));
   EXPECT_EQ(console.input.readLine(""), std::string(255, 'x'));
-  EXPECT_EQ(vp.bellTimes.size(), 1u);
+  EXPECT_EQ(vp.bellTimes.size(), console::Bell::kMostBells);
 }
 
 // The editor never reads the screen: what stood there before stays visible
@@ -275,10 +281,10 @@ TEST_F(LineInputTest, RefusesThe256thCharacterWithTheBell) {
   vp.pressWhenIdle(keys({std::string(256, 'a').c_str()}));
   vp.pressWhenIdle(keys({{kHome, kInsert}, "b", {kHome}, "c", {kEnd, kRight}, "\r"}));
   std::string entry = console.input.readLine("");
-  // The extra key, the insert and the blank of Right were refused; the
-  // overwrite was not. The last two came together: one bell.
+  // The extra key, the insert and the blank of Right were refused, each with
+  // the bell; the overwrite was not.
   EXPECT_EQ(entry, "c" + std::string(254, 'a'));
-  EXPECT_EQ(vp.bellTimes.size(), 2u);
+  EXPECT_EQ(vp.bellTimes.size(), 3u);
 }
 
 TEST_F(LineInputTest, TabStopsAtTheLimit) {

@@ -100,6 +100,27 @@ TEST_F(SaveScreensTest, TheBeepComesBeforeThePromptChanges) {
   EXPECT_EQ(console.screen.rowText(24), "Press any key to return to Dail Up menu");
 }
 
+// A save soon after the intro: the intro's last note still plays, and the
+// bell waits for it. A key pressed once the message shows ends the key wait;
+// one pressed before it stays typed ahead and does not.
+TEST_F(SaveScreensTest, AKeyPressedOnceTheMessageShowsEndsTheWait) {
+  game::ensureSaveFileExists(harness.game.files);
+  harness.setNewGame();
+  game::enterScreen(harness.game, "Dail Up Menu", "Choose a number and press <ENTER>");
+  harness.console.music.playMusic("l20o2a+>fa+f>c<f>d<a+");
+  platform::Nanos shown = harness.device.now();
+  harness.device.typeAt(shown, "j");
+  harness.device.typeAt(shown + 10'000'000, "k");
+
+  EXPECT_EQ(run(game::saveScreen), Screen::DialUpMenu);
+  EXPECT_EQ(harness.row(7), "Your game has been saved!");
+  EXPECT_EQ(harness.row(24), "Press any key to return to Dail Up menu");
+  ASSERT_EQ(harness.device.bellTimes.size(), 1u);
+  EXPECT_GT(harness.device.bellTimes[0], shown + 10'000'000);
+  EXPECT_EQ(harness.device.now(), harness.device.bellTimes[0]);
+  EXPECT_EQ(harness.console.keys.keys().size(), 2u);
+}
+
 TEST_F(SaveScreensTest, AFailedSaveShowsNoMessageAndKeepsTheOldSave) {
   const std::string oldSave = "\"P166 Desktop\",77,\"Average\",\"ISDN\",-1\r\n";
   writeFile(game::kSaveFileName, oldSave);

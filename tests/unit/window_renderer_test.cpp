@@ -115,21 +115,23 @@ TEST(WindowRenderer, BlinkingTextLosesItsForegroundWhileHidden) {
   EXPECT_EQ(at(hidden, 5, 6, 2, 2), kYellow);
 }
 
-// The cursor in the cell's foreground: the bottom two scan lines in
-// overwrite mode, the lower half in insert mode, nothing in its hidden phase.
+// The cursor in the cell's foreground: scan lines 13 and 14 in overwrite
+// mode, as a VGA shows it, the lower half in insert mode, nothing in its
+// hidden phase.
 TEST(WindowRenderer, TheCursorHasAShapeForEachMode) {
   struct Case {
     const char* name;
     CursorView cursor;
     BlinkPhase phase;
     int firstLine;  // 16: no cursor
+    int endLine;    // one past the last
   };
   for (const Case& c : {
-           Case{"overwrite", {3, 7, true, false}, {true, true}, 14},
-           Case{"insert", {3, 7, true, true}, {true, true}, 8},
-           Case{"hidden phase", {3, 7, true, true}, {true, false}, 16},
-           Case{"not shown", {3, 7, false, false}, {true, true}, 16},
-           Case{"blinking text hidden", {3, 7, true, false}, {false, true}, 14},
+           Case{"overwrite", {3, 7, true, false}, {true, true}, 13, 15},
+           Case{"insert", {3, 7, true, true}, {true, true}, 8, 16},
+           Case{"hidden phase", {3, 7, true, true}, {true, false}, 16, 16},
+           Case{"not shown", {3, 7, false, false}, {true, true}, 16, 16},
+           Case{"blinking text hidden", {3, 7, true, false}, {false, true}, 13, 15},
        }) {
     Cells cells = blankCells();
     put(cells, 3, 7, 'g', 0x9E);  // blinking yellow on blue: the cursor stays yellow
@@ -137,7 +139,8 @@ TEST(WindowRenderer, TheCursorHasAShapeForEachMode) {
     for (int y = 0; y < kCellHeight; ++y) {
       for (int x = 0; x < kCellWidth; ++x) {
         bool glyph = x < 8 && c.phase.textShown && glyphBit('g', x, y);
-        std::uint32_t expected = y >= c.firstLine || glyph ? kYellow : kBlue;
+        bool cursor = y >= c.firstLine && y < c.endLine;
+        std::uint32_t expected = cursor || glyph ? kYellow : kBlue;
         ASSERT_EQ(at(p, 3, 7, x, y), expected) << c.name << " x " << x << " y " << y;
       }
     }
@@ -146,8 +149,8 @@ TEST(WindowRenderer, TheCursorHasAShapeForEachMode) {
 
 TEST(WindowRenderer, ACursorAfterColumn80IsDrawnInColumn80) {
   Pixels p = renderScreen(blankCells(), {25, 81, true, false}, kBothShown);
-  EXPECT_EQ(at(p, 25, 80, 0, 15), kGrey);
-  EXPECT_EQ(at(p, 25, 80, 0, 13), kBlack);
+  EXPECT_EQ(at(p, 25, 80, 0, 14), kGrey);
+  EXPECT_EQ(at(p, 25, 80, 0, 12), kBlack);
 }
 
 TEST(WindowRenderer, AnUpdateReportsWhetherAnyPixelChanged) {
