@@ -28,7 +28,8 @@ int fail(const std::string& error) {
 // Closing the window ends the program at once, as a normal end.
 int playInWindow(const launch::Launch& start) {
   std::string error;
-  auto session = platform::window::openWindowSession(error);
+  auto session =
+      platform::window::openWindowSession(error, {start.muted || start.volume == 0, start.volume});
   if (!session) return fail(error);
   try {
     return play(session->platform(), start);
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     options.colours = *start.colours == launch::CommandLine::Colours::Vga
                           ? platform::terminal::ColourMode::Exact
                           : platform::terminal::ColourMode::Ansi16;
+  options.muted = start.muted || start.volume == 0;
+  options.volume = start.volume;
   std::string error;
   auto session = platform::terminal::openSession(error, options);
   if (session) return play(session->platform(), start);

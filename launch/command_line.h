@@ -19,6 +19,10 @@ struct CommandLine {
   std::optional<Colours> colours;
   // --window: play in a window of the game's own instead of the terminal.
   bool window = false;
+  // --mute: no sound at all, as with no sound device; --volume=0..100: the
+  // loudness in percent (0 mutes).
+  bool muted = false;
+  int volume = 100;
   bool operator==(const CommandLine&) const = default;
 };
 

@@ -21,6 +21,9 @@ struct Launch {
   std::optional<CommandLine::Colours> colours;
   // --window was given.
   bool window = false;
+  // --mute, --volume: for the front end's sound device.
+  bool muted = false;
+  int volume = 100;
 };
 
 // Parses the arguments after the program's name, prints the help, the

@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/pc_bell.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/renderer_options.h"
-#include "platform/terminal/sound_device.h"
+#include "platform/sdl_audio/sound_device.h"
 #include "platform/terminal/start_questions.h"
 #include "platform/terminal/system_clock.h"
 #include "platform/terminal/terminal_device.h"
@@ -41,7 +42,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     guard::silenceStderr();
-    sound_ = openSoundDevice(clock_);
+    sound_ = sdl_audio::openSoundDevice(clock_, {options.muted, options.volume});
     askAtStart(device_, keyboard_, clock_);
     RendererOptions chosen =
         rendererOptions(terminfo_, options.colours, keyboard_.answers(), display_.size().columns);
@@ -73,7 +74,15 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     display_.drawFrame(history);
   }
 
-  void bell() override { display_.bell(); }
+  // The PC's bell tone where a sound device plays, since many terminals
+  // keep their own bell off; the terminal's bell where none does.
+  void bell() override {
+    if (sound_->heard()) {
+      sound_->bell(common::kPcBell);
+    } else {
+      display_.bell();
+    }
+  }
 
   void reportLine(std::string_view line) override {
     if (stdoutIsTerminal_) return;
@@ -108,7 +117,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   TerminalDevice device_;
   TimeOfDay startTime_;
   SystemClock clock_;
-  std::unique_ptr<ToneOutput> sound_;
+  std::unique_ptr<sdl_audio::SoundDevice> sound_;
   std::optional<TerminfoEntry> terminfo_ = readTerminfo();
   TerminalDisplay display_{device_};
   JobControl jobs_{device_, display_};

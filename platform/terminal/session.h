@@ -22,6 +22,9 @@ struct SessionOptions {
   // --colours: the PC's own colours or the terminal's; none: as the terminal
   // says it can show.
   std::optional<ColourMode> colours;
+  // --mute and --volume: muted, the game runs as with no sound device.
+  bool muted = false;
+  int volume = 100;
 };
 
 // Null when there is no terminal; why is then in error.

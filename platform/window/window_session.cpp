@@ -15,7 +15,7 @@
 
 #include "platform/common/pc_bell.h"
 #include "platform/common/pixel_screen.h"
-#include "platform/terminal/sound_device.h"
+#include "platform/sdl_audio/sound_device.h"
 #include "platform/terminal/system_clock.h"
 #include "platform/window/sdl_keys.h"
 
@@ -74,7 +74,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     sound_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    std::unique_lock sdl(terminal::sdlLock(), kSoundLetGo);
+    std::unique_lock sdl(sdl_audio::sdlLock(), kSoundLetGo);
     if (!sdl.owns_lock()) return;
     SDL_Quit();
     sdl.release();  // held to the end: SDL is gone for good
@@ -83,7 +83,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   // SDL's video starts here on the game's thread before the sound device's
   // thread does, so their starts never overlap; where no window opens, no
   // sound device is made.
-  bool open(std::string& error) {
+  bool open(std::string& error, const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     gOtherXErrors = XSetErrorHandler(onXError);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -107,7 +107,8 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    sound_ = terminal::openSoundDevice(clock_);
+    sound_ = sdl_audio::openSoundDevice(clock_, {options.muted, options.volume});
+    showTitle();
     // Whole-number scales only, centred with black borders.
     SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -128,10 +129,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     draw(false);
   }
 
-  void bell() override {
-    sound_->startRun();
-    sound_->append(common::kPcBell);
-  }
+  void bell() override { sound_->bell(common::kPcBell); }
 
   // The window shows the report; a standard output that is not a terminal
   // gets it as a line, as in the terminal.
@@ -199,6 +197,10 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
         const SDL_Keysym& key = event.key.keysym;
         if (isFullScreenToggle(key.sym, key.mod)) {
           if (!event.key.repeat) toggleFullScreen();
+        } else if (isMuteToggle(key.sym, key.mod)) {
+          if (!event.key.repeat) toggleMute();
+          std::vector<Key> chord;  // the window's own key: only its text is dropped
+          keys_.keyDown(key.sym, key.mod, event.key.repeat != 0, chord);
         } else {
           keys_.keyDown(key.sym, key.mod, event.key.repeat != 0, keys);
         }
@@ -211,6 +213,13 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
         break;
     }
   }
+
+  void toggleMute() {
+    sound_->setMuted(!sound_->muted());
+    showTitle();
+  }
+
+  void showTitle() { SDL_SetWindowTitle(window_, sound_->muted() ? "Vornakester (muted)" : "Vornakester"); }
 
   void toggleFullScreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -251,7 +260,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
   // The game's random seed is the moment the program started, before SDL
   // took its time to open the window.
   TimeOfDay startTime_ = clock_.timeOfDay();
-  std::unique_ptr<ToneOutput> sound_;
+  std::unique_ptr<sdl_audio::SoundDevice> sound_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -267,13 +276,14 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
 
 bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
-std::unique_ptr<WindowSession> openWindowSession(std::string& error) {
+std::unique_ptr<WindowSession> openWindowSession(std::string& error,
+                                                 const WindowOptions& options) {
   if (!displayNamed()) {
     error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
   auto session = std::make_unique<SdlWindowSession>();
-  if (!session->open(error)) return nullptr;
+  if (!session->open(error, options)) return nullptr;
   return session;
 }
 

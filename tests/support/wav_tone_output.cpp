@@ -5,14 +5,14 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/terminal/sound_device.h"
+#include "platform/sdl_audio/sound_device.h"
 #include "platform/terminal/square_wave.h"
 
 namespace testing_support {
 
 namespace {
 
-using platform::terminal::kBufferSamples;
+using platform::sdl_audio::kBufferSamples;
 using platform::terminal::kSampleRate;
 using platform::terminal::sampleAt;
 
