@@ -369,7 +369,7 @@ class SdlSoundDevice final : public SoundDevice {
   }
   bool heard() override {
     std::lock_guard lock(schedule_->mutex);
-    return !schedule_->muted && schedule_->state != DeviceState::Missing;
+    return !schedule_->muted && schedule_->state == DeviceState::Open;
   }
   void setMuted(bool muted) override {
     std::lock_guard lock(schedule_->mutex);

@@ -63,8 +63,9 @@ class SoundDevice : public ToneOutput {
   // The PC's bell: after what still sounds, or now (a bell that comes while
   // the one before sounds starts when that ends).
   virtual void bell(const Tone& tone) = 0;
-  // False when a tone sent now is not heard: muted, or the last try found no
-  // device (no SDL, no sound server, no card). True before the first try.
+  // True when a tone sent now is heard: not muted, and the last try (at the
+  // last run) found a device. False before the first try, and where there is
+  // no SDL, no sound server or no card.
   virtual bool heard() = 0;
   // Muting silences what plays at once and lets go of the device; the game's
   // timing, which comes from the clock alone, is the same either way.

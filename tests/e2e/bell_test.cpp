@@ -1,6 +1,6 @@
 // The bell in the real binary: a paste the line editor refuses rings it
 // once (or once a piece), not once a key; a single refused key rings it
-// once, after the frame.
+// once, after the frame; with a sound device it is the device's.
 #include <string>
 
 #include "tests/e2e/game_fixture.h"
@@ -41,6 +41,28 @@ TEST_F(Bell, ASingleRefusedKeyRingsOnceAfterTheFrame) {
   term->readFor(300ms);
   EXPECT_EQ(term->bells(), 2);
   EXPECT_EQ(term->bellLog()[0].rows[13], std::string(kWelcomePrompt) + "5");
+}
+
+// With a sound device the bell is the PC's tone on it, and the terminal's
+// own stays silent; muted, the game is as it is with no device.
+TEST_F(Bell, IsTheSoundDevicesOnceOneHasOpenedAndTheTerminalsWhenMuted) {
+  for (bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "--mute" : "a sound device");
+    PtyOptions options = gameOptions();
+    options.audioDriver = "dummy";
+    if (muted) options.command.push_back("--mute");
+    auto term = startGame(options);
+    ASSERT_TRUE(reachWelcome(*term));  // the intro's tune has opened the device
+    term->send("5");
+    ASSERT_TRUE(waitForPrompt(*term, 14, std::string(kWelcomePrompt) + "5"));
+    term->send("\x1b[A");  // refused with the bell
+    if (muted) {
+      EXPECT_TRUE(term->waitFor("a bell", [&] { return term->bells() == 1; })) << term->dump();
+    } else {
+      term->readFor(500ms);
+      EXPECT_EQ(term->bells(), 0) << "the terminal rang its bell beside the device's";
+    }
+  }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
       "TERM=xterm-256color",
       "TZ=UTC",
       "LANG=C.UTF-8",
-      "SDL_AUDIODRIVER=dummy",
+      "SDL_AUDIODRIVER=" + options.audioDriver,
   };
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {

@@ -41,6 +41,10 @@ struct PtyOptions {
   std::string shownBefore;
   // false: an 8-bit terminal, each byte one character.
   bool utf8 = true;
+  // SDL's audio driver for the child. By default one that does not exist, so
+  // that no sound device opens and the bell is the terminal's, which the
+  // tests count; "dummy" opens a device that plays to nowhere.
+  std::string audioDriver = "none";
 };
 
 struct TerminalCell {

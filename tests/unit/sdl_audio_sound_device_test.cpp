@@ -490,20 +490,25 @@ TEST(SoundDevice, MutingSilencesAtOnceAndTheNextRunAfterUnmutingPlays) {
   EXPECT_GE(stream.soundFrom(static_cast<std::int64_t>(mutedFrom)), 0);
 }
 
-TEST(SoundDevice, TheBellIsHeardUnlessTheLastTryFoundNoDevice) {
+TEST(SoundDevice, IsHeardOnceTheLastTryFoundADevice) {
   auto audio = FakeAudio::make();
   ManualClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
-  EXPECT_TRUE(device->heard()) << "before the first try";
+  EXPECT_FALSE(device->heard()) << "before the first try";
   EXPECT_EQ(audio->opens(), 0) << "opened before anything was to be played";
+  device->startRun();
+  device->append({kTicks, kDivisor, true});
+  ASSERT_TRUE(audio->waitFor(1, 0));
+  ASSERT_TRUE(waitUntil([&] { return device->heard(); }));
+  audio->lost = true;  // the sound server ended, and none is there at the next run
   audio->noDevice = true;
   device->bell({kTicks, kDivisor, true});
-  ASSERT_TRUE(audio->waitFor(1, 0));
+  ASSERT_TRUE(audio->waitFor(2, 1));
   ASSERT_TRUE(waitUntil([&] { return !device->heard(); }));
   audio->noDevice = false;  // a sound server started
   device->startRun();
   device->append({kTicks, kDivisor, true});
-  ASSERT_TRUE(audio->waitFor(2, 0));
+  ASSERT_TRUE(audio->waitFor(3, 1));
   EXPECT_TRUE(waitUntil([&] { return device->heard(); }));
 }
 
