@@ -13,6 +13,7 @@ var vornakesterPage = (function () {
   const status = document.getElementById('status');
   const message = document.getElementById('message');
   const restart = document.getElementById('restart');
+  const muteButton = document.getElementById('mute');
 
   let running = true;
   let waits = 0;  // the game's sleeps, and its canvas updates, so far
@@ -76,8 +77,33 @@ var vornakesterPage = (function () {
     restAudio();
   }
 
+  // The mute button: muted, nothing is played, as before the audio starts;
+  // the game keeps its time either way. Remembered for the next visit.
+  const kMutedKey = 'vornakester.muted';
+  let muted = false;
+  try {
+    muted = localStorage.getItem(kMutedKey) === '1';
+  } catch (problem) {}  // storage blocked: not remembered
+  function showMute() {
+    muteButton.textContent = muted ? 'Unmute' : 'Mute';
+    muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+  }
+  showMute();
+  muteButton.addEventListener('click', () => {
+    muted = !muted;
+    try {
+      localStorage.setItem(kMutedKey, muted ? '1' : '0');
+    } catch (problem) {}
+    if (muted) {
+      for (const source of sources) source.stop();
+      sources.clear();
+    }
+    showMute();
+    canvas.focus();
+  });
+
   function playSamples(pointer, count, startSample) {
-    if (!audio || runStart === null) return;
+    if (!audio || runStart === null || muted) return;
     clearTimeout(restTimer);
     const buffer = audio.createBuffer(1, count, kSampleRate);
     const channel = buffer.getChannelData(0);
@@ -97,7 +123,7 @@ var vornakesterPage = (function () {
 
   function onKeyDown(event) {
     unlockAudio();
-    if (!running || event.target === restart) return;
+    if (!running || event.target === restart || event.target === muteButton) return;
     stringToUTF8(event.key, _vornakester_key_buffer(), 64);
     const altGraph = event.getModifierState ? event.getModifierState('AltGraph') : false;
     if (_vornakester_key_down(event.ctrlKey, event.altKey, altGraph, event.repeat)) {
@@ -108,7 +134,7 @@ var vornakesterPage = (function () {
   window.addEventListener('keydown', onKeyDown);
   document.addEventListener('pointerdown', (event) => {
     unlockAudio();
-    if (event.target !== restart) {
+    if (event.target !== restart && event.target !== muteButton) {
       event.preventDefault();
       canvas.focus();
     }
@@ -251,6 +277,7 @@ var vornakesterPage = (function () {
     audioState: () => (audio ? audio.state : 'none'),
     activity: () => ({waits, draws}),
     tonesPlayed: () => tonesPlayed,
+    muted: () => muted,
     referenceCell: (row, column) => {
       const pixels = HEAPU32.subarray(_vornakester_reference_pixels() >> 2);
       const cell = [];

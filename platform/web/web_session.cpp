@@ -46,8 +46,11 @@ void WebSession::present(const Cells& cells, const CursorView& cursor, const Scr
   draw();
 }
 
+// A bell that comes while the one before still sounds starts when it ends.
 void WebSession::bell() {
-  startRun();
+  Nanos sounded = runTicks_ * kPitPerTick / kPitClock * 1'000'000'000 +
+                  runTicks_ * kPitPerTick % kPitClock * 1'000'000'000 / kPitClock;
+  if (clock_.now() >= runStart_ + sounded) startRun();
   append(common::kPcBell);
 }
 
@@ -75,6 +78,7 @@ std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
 // Each tone is rendered by the desktop's square wave, from its own first
 // sample, and placed at the sample where its first tick falls in the run.
 void WebSession::startRun() {
+  runStart_ = clock_.now();
   runTicks_ = 0;
   jsStartRun();
 }

@@ -53,6 +53,7 @@ class WebSession final : public Display, public Keyboard, public ToneOutput {
   CursorView cursor_{};
   bool blinkingText_ = false;
   std::vector<Key> arrived_;
+  Nanos runStart_ = 0;         // when the run started, on the clock
   std::int64_t runTicks_ = 0;  // ticks appended since the run started
 };
 
