@@ -12,8 +12,8 @@ namespace {
 
 void printHelp(const std::string& dataFolder, const std::string& pictureFolder) {
   std::printf(
-      "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi] [--mute]\n"
-      "                   [--volume=0..100]\n"
+      "Usage: vornakester [--window] [--data-dir DIR] [--colours=vga|ansi]\n"
+      "                   [--mute] [--volume=0..100]\n"
       "A hacking game for an 80x25 colour text terminal.\n"
       "\n"
       "Options:\n"

@@ -36,6 +36,12 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
       {{"--window"}, {Action::Play, std::nullopt, std::nullopt, true}},
       {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", std::nullopt, true}},
       {{"--window", "--version"}, {Action::Version, std::nullopt, std::nullopt, true}},
+      {{"--mute"}, {Action::Play, std::nullopt, std::nullopt, false, true, 100}},
+      {{"--volume=35"}, {Action::Play, std::nullopt, std::nullopt, false, false, 35}},
+      {{"--volume", "0"}, {Action::Play, std::nullopt, std::nullopt, false, false, 0}},
+      {{"--volume=100", "--mute"}, {Action::Play, std::nullopt, std::nullopt, false, true, 100}},
+      {{"--volume=007"}, {Action::Play, std::nullopt, std::nullopt, false, false, 7}},
+      {{"--volume=50", "--volume=60"}, {Action::Play, std::nullopt, std::nullopt, false, false, 60}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -46,6 +52,8 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
     EXPECT_EQ(line->colours, c.expected.colours);
     EXPECT_EQ(line->window, c.expected.window);
+    EXPECT_EQ(line->muted, c.expected.muted);
+    EXPECT_EQ(line->volume, c.expected.volume);
     EXPECT_EQ(error, "");
   }
 }
@@ -71,6 +79,13 @@ TEST(CommandLine, MistakesGiveOneLineNamingThem) {
       {{"--colours=VGA"}, "option '--colours' takes vga or ansi, not 'VGA'"},
       {{"--colours="}, "option '--colours' takes vga or ansi, not ''"},
       {{"--colors=vga"}, "unknown option '--colors=vga'"},
+      {{"--volume"}, "option '--volume' needs a number from 0 to 100"},
+      {{"--volume=101"}, "option '--volume' takes a number from 0 to 100, not '101'"},
+      {{"--volume=-1"}, "option '--volume' takes a number from 0 to 100, not '-1'"},
+      {{"--volume=50%"}, "option '--volume' takes a number from 0 to 100, not '50%'"},
+      {{"--volume="}, "option '--volume' takes a number from 0 to 100, not ''"},
+      {{"--volume=0100"}, "option '--volume' takes a number from 0 to 100, not '0100'"},
+      {{"--mute=yes"}, "unknown option '--mute=yes'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
