@@ -53,8 +53,8 @@ Launch prepareToPlay(std::span<const std::string_view> args) {
   std::string error;
   std::optional<CommandLine> line = parseCommandLine(args, error);
   if (!line) return {fail(error + " (see vornakester --help)", 2), "", std::nullopt};
-  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->window,
-                line->muted, line->volume};
+  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->window, line->muted,
+                line->volume};
   std::string folder = line->dataFolder.value_or(defaultDataFolder());
   switch (line->action) {
     case CommandLine::Action::Help:

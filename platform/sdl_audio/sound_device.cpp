@@ -30,7 +30,8 @@ constexpr Nanos kLinger = 500'000'000;
 constexpr auto kExitWait = std::chrono::milliseconds(250);
 
 constexpr Nanos nanosOfSamples(std::int64_t samples) {
-  return samples / kSampleRate * kNanosPerSecond + samples % kSampleRate * kNanosPerSecond / kSampleRate;
+  return samples / kSampleRate * kNanosPerSecond +
+         samples % kSampleRate * kNanosPerSecond / kSampleRate;
 }
 
 // A buffer is rendered for the moments from one buffer before its callback

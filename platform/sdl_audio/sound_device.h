@@ -79,7 +79,8 @@ class SoundDevice : public ToneOutput {
 // closed, so a waiting game has no audio wake-ups; the next run opens it
 // again, and so also replaces a device that was lost. Never fails: without a
 // device the tones are dropped.
-std::unique_ptr<SoundDevice> openSoundDevice(Clock& clock, SoundSettings settings = {},
-                                             std::unique_ptr<AudioSystem> system = sdlAudioSystem());
+std::unique_ptr<SoundDevice> openSoundDevice(
+    Clock& clock, SoundSettings settings = {},
+    std::unique_ptr<AudioSystem> system = sdlAudioSystem());
 
 }  // namespace platform::sdl_audio

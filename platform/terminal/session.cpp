@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/common/pc_bell.h"
+#include "platform/sdl_audio/sound_device.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/renderer_options.h"
-#include "platform/sdl_audio/sound_device.h"
 #include "platform/terminal/start_questions.h"
 #include "platform/terminal/system_clock.h"
 #include "platform/terminal/terminal_device.h"

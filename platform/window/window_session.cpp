@@ -219,7 +219,9 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
     showTitle();
   }
 
-  void showTitle() { SDL_SetWindowTitle(window_, sound_->muted() ? "Vornakester (muted)" : "Vornakester"); }
+  void showTitle() {
+    SDL_SetWindowTitle(window_, sound_->muted() ? "Vornakester (muted)" : "Vornakester");
+  }
 
   void toggleFullScreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -276,8 +278,7 @@ class SdlWindowSession final : public WindowSession, public Display, public Keyb
 
 bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
-std::unique_ptr<WindowSession> openWindowSession(std::string& error,
-                                                 const WindowOptions& options) {
+std::unique_ptr<WindowSession> openWindowSession(std::string& error, const WindowOptions& options) {
   if (!displayNamed()) {
     error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;

@@ -41,7 +41,8 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
       {{"--volume", "0"}, {Action::Play, std::nullopt, std::nullopt, false, false, 0}},
       {{"--volume=100", "--mute"}, {Action::Play, std::nullopt, std::nullopt, false, true, 100}},
       {{"--volume=007"}, {Action::Play, std::nullopt, std::nullopt, false, false, 7}},
-      {{"--volume=50", "--volume=60"}, {Action::Play, std::nullopt, std::nullopt, false, false, 60}},
+      {{"--volume=50", "--volume=60"},
+       {Action::Play, std::nullopt, std::nullopt, false, false, 60}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -36,8 +36,8 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Nanos;
 using platform::Tone;
-using platform::terminal::kAmplitude;
 using platform::sdl_audio::kBufferSamples;
+using platform::terminal::kAmplitude;
 using platform::terminal::kSampleRate;
 using platform::terminal::sampleAt;
 using platform::terminal::sampleOfTick;
@@ -250,9 +250,10 @@ TEST(SoundDevice, NeverWaitsForASoundSystemThatDoesNotAnswer) {
   audio->blockOpen(true);  // a frozen sound server
   ManualClock clock;
   std::unique_ptr<platform::sdl_audio::SoundDevice> device;
-  EXPECT_LT(
-      timed([&] { device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio)); }),
-      200ms);
+  EXPECT_LT(timed([&] {
+              device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
+            }),
+            200ms);
   EXPECT_LT(timed([&] {
               device->startRun();
               device->append({kTicks, kDivisor, true});
@@ -347,7 +348,8 @@ TEST(SoundDevice, StartsEachRunOnItsOwnSampleNotAtABuffersEdge) {
   stream.at(second);
   stream.device().startRun();
   stream.device().append({kTicks, kDivisor, true});
-  for (std::int64_t k = 3; k < 8; ++k) stream.pullAt(k * kB + 600);  // a little late, as callbacks are
+  for (std::int64_t k = 3; k < 8; ++k)
+    stream.pullAt(k * kB + 600);  // a little late, as callbacks are
   std::int64_t first = stream.soundFrom(0);
   ASSERT_GE(first, 0);
   std::int64_t next = stream.soundFrom(stream.soundEnd(first));
@@ -434,7 +436,8 @@ TEST(SoundDevice, ABellThatComesWhileOneSoundsStartsWhenItEnds) {
   ASSERT_GE(first, 0);
   const std::int64_t length = sampleOfTick(kTicks);
   EXPECT_TRUE(stream.toneAt(first, 0, length));
-  EXPECT_TRUE(stream.toneAt(first + length, 0, length)) << "the second bell did not follow the first";
+  EXPECT_TRUE(stream.toneAt(first + length, 0, length))
+      << "the second bell did not follow the first";
   EXPECT_EQ(stream.soundEnd(first + length), first + sampleOfTick(2 * kTicks));
 }
 
@@ -451,8 +454,9 @@ TEST(SoundDevice, PlaysAtTheVolumeAsked) {
 }
 
 TEST(SoundDevice, MutedItOpensNothingAndTheBellIsNotHeard) {
-  for (platform::sdl_audio::SoundSettings settings : {platform::sdl_audio::SoundSettings{true, 100},
-                                                      platform::sdl_audio::SoundSettings{false, 0}}) {
+  for (platform::sdl_audio::SoundSettings settings :
+       {platform::sdl_audio::SoundSettings{true, 100},
+        platform::sdl_audio::SoundSettings{false, 0}}) {
     SCOPED_TRACE(settings.volume);
     auto audio = FakeAudio::make();
     ManualClock clock;
@@ -547,7 +551,6 @@ bool sdlRuns(Uint32 subsystem) {
   std::lock_guard lock(platform::sdl_audio::sdlLock());
   return SDL_WasInit(subsystem) != 0;
 }
-
 
 // Runs in a child: SDL's video started first, as the window starts it, then
 // the device opened, a short tune played and the device closed after it.
