@@ -401,6 +401,23 @@ struct Bench {
     return fixed(median(times), 1);
   }
 
+  // The game's first frame against the bare program's, the two started in
+  // turn so that both meet the same machine: the ratio of their medians.
+  std::string firstFrameRatio(const Env& env, int runs, double limitMs, std::string& detail) {
+    std::vector<double> games;
+    std::vector<double> bares;
+    for (int i = 0; i < runs; ++i) {
+      auto bare = firstFrame({self, "hello"}, {}, limitMs);
+      auto played = firstFrame({game}, env, limitMs);
+      if (!bare || !played)
+        return "none in " + fixed(limitMs, 0) + " (run " + std::to_string(i + 1) + ")";
+      bares.push_back(*bare);
+      games.push_back(*played);
+    }
+    detail = "game " + fixed(median(games), 1) + ", bare " + fixed(median(bares), 1) + " ms";
+    return fixed(median(games) / median(bares), 2) + "x";
+  }
+
   // Median milliseconds from a typed character to the first output after it,
   // at the welcome prompt or at the bare echo program.
   static double echoLatency(Pty& pty, int samples, bool game) {
@@ -614,6 +631,10 @@ int main(int argc, char** argv) {
   std::string bare = bench.firstFrames({bench.self, "hello"}, {}, kRuns, 2000);
   row("first frame, median of 11 (ms): no sound device",
       bench.firstFrames({bench.game}, noDevice, kRuns, 2000), "bare program " + bare + " ms");
+  std::string ratioDetail;
+  std::string ratio = bench.firstFrameRatio(noDevice, kRuns, 2000, ratioDetail);
+  row("first frame: game / bare program, in turn, medians of 11", ratio,
+      ratioDetail + "; goal: within 1.5x");
   row("first frame (ms): SDL_AUDIODRIVER=dummy",
       bench.firstFrames({bench.game}, dummy, kRuns, 2000), "goal: under 30");
   std::optional<std::string> pulseaudio = SoundServer::binary();

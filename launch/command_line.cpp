@@ -34,6 +34,18 @@ bool isFrontEndOption(std::string_view arg) {
   return false;
 }
 
+// 0 to 100 in decimal digits, nothing else.
+std::optional<int> volumePercent(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 100) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args,
@@ -74,6 +86,17 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
         error = "option '--colours' takes vga or ansi, not '" + std::string(value) + "'";
         return std::nullopt;
       }
+    } else if (arg == "--mute") {
+      line.muted = true;
+    } else if (Option volume = option("--volume", "a number from 0 to 100", args, k, value, error);
+               volume != Option::Other) {
+      if (volume == Option::Missing) return std::nullopt;
+      std::optional<int> percent = volumePercent(value);
+      if (!percent) {
+        error = "option '--volume' takes a number from 0 to 100, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+      line.volume = *percent;
     } else if (arg.starts_with("-")) {
       error = "unknown option '" + std::string(arg) + "'";
       return std::nullopt;

@@ -20,6 +20,10 @@ struct CommandLine {
   // The option of a front end in launch/'s table (--window: play in a
   // window of the game's own; --screen-reader: plain lines in the terminal); empty for none.
   std::string frontEnd = {};
+  // --mute: no sound at all, as with no sound device; --volume=0..100: the
+  // loudness in percent (0 mutes).
+  bool muted = false;
+  int volume = 100;
   bool operator==(const CommandLine&) const = default;
 };
 

@@ -81,6 +81,8 @@ int playOnFrontEnd(const Launch& start, platform::Storage& storage,
                    const platform::common::PlayGame& game) {
   platform::common::FrontEndOptions options;
   if (start.colours) options.pcColours = *start.colours == CommandLine::Colours::Vga;
+  options.muted = start.muted || start.volume == 0;
+  options.volume = start.volume;
   std::string error;
   for (const FrontEndEntry& entry : kFrontEnds) {
     if (start.frontEnd.empty() ? !entry.foundHere() : entry.option != start.frontEnd) continue;

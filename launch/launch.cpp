@@ -26,6 +26,7 @@ void printHelp(const std::string& dataFolder, const std::string& pictureFolder) 
   if (!usage.empty()) usage += "]";
   std::printf(
       "Usage: vornakester%s [--data-dir DIR] [--colours=vga|ansi]\n"
+      "                   [--mute] [--volume=0..100]\n"
       "A hacking game for an 80x25 colour text terminal.\n"
       "\n"
       "Options:\n"
@@ -35,6 +36,11 @@ void printHelp(const std::string& dataFolder, const std::string& pictureFolder) 
       "  --colours=vga   draw in the PC's own 16 colours (24-bit colour); the default\n"
       "                  where COLORTERM or the terminfo entry says the terminal can\n"
       "  --colours=ansi  draw in the terminal's own 16 colours\n"
+      "  --mute          play no sound: tunes keep their time, and the bell is the\n"
+      "                  terminal's own (in the window: none); Alt+M in the window\n"
+      "                  mutes and unmutes\n"
+      "  --volume=N      sound at N percent of full loudness, 0 to 100 (default 100;\n"
+      "                  0 is --mute)\n"
       "  -h, --help      show this help and exit\n"
       "  --version       show the version and exit\n"
       "\n"
@@ -60,7 +66,8 @@ Launch prepareToPlay(std::span<const std::string_view> args) {
   std::string error;
   std::optional<CommandLine> line = parseCommandLine(args, error);
   if (!line) return {fail(error + " (see vornakester --help)", 2), "", std::nullopt};
-  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->frontEnd};
+  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->frontEnd, line->muted,
+                line->volume};
   std::string folder = line->dataFolder.value_or(defaultDataFolder());
   switch (line->action) {
     case CommandLine::Action::Help:

@@ -21,6 +21,9 @@ struct Launch {
   std::optional<CommandLine::Colours> colours;
   // The option that asked for a front end ("--window"); empty for none.
   std::string frontEnd = {};
+  // --mute, --volume: for the front end's sound device.
+  bool muted = false;
+  int volume = 100;
 };
 
 // Parses the arguments after the program's name, prints the help, the

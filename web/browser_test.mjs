@@ -1,6 +1,6 @@
 // The browser build in Debian's headless Chromium, driven by puppeteer-core:
 // a new game hacks the school and is saved, the page is reloaded and the game
-// restored; the canvas, the keys, the sound's unlock, the store's failure,
+// restored; the canvas, the keys, the sound's unlock and mute button, the store's failure,
 // the page's wake-ups at a prompt and the program's end are checked on the
 // way; then two tabs share one store, a browser without IndexedDB keeps its
 // saves in memory, and a save goes out and back in as the desktop game's
@@ -370,6 +370,29 @@ try {
     assert.ok(after.draws - before.draws <= 19, `${after.draws - before.draws} draws in 2 s`);
     assert.ok(after.draws - before.draws >= 4, 'the cursor does not blink');
     assert.equal(await page.evaluate(() => window.animationFrames), 0);
+  });
+
+  await step('the mute button silences the tunes and is remembered for the next visit', async () => {
+    const context = await browser.createBrowserContext();  // a store of its own
+    const muting = await context.newPage();
+    watch(muting);
+    await muting.goto(url + '?autostart');
+    await waitFor(muting, 'the game to start', (rows) => rows.length > 25);
+    assert.equal(await muting.evaluate(() => document.getElementById('mute').textContent), 'Mute');
+    await muting.click('#mute');  // also the gesture that unlocks the sound
+    assert.equal(await muting.evaluate(() => window.vornakester.muted()), true);
+    assert.ok(await muting.evaluate(() => document.activeElement === document.getElementById('typing')));
+    await passIntro(muting, 'Shift');
+    await type(muting, '1\r');
+    await waitForPrompt(muting, 18, 'Choice (1-7):');
+    await type(muting, '1\r');
+    await waitForRow(muting, 6, 'Connected to Eleeto Grammar School');  // after the dial's tunes
+    assert.equal(await muting.evaluate(() => window.vornakester.tonesPlayed()), 0);
+    await muting.reload();
+    await waitFor(muting, 'the game to start again', (rows) => rows.length > 25);
+    assert.equal(await muting.evaluate(() => window.vornakester.muted()), true);
+    assert.equal(await muting.evaluate(() => document.getElementById('mute').textContent), 'Unmute');
+    await context.close();
   });
 
   await step('at the end the last screen stays, with a line and a button to start again', async () => {

@@ -21,6 +21,7 @@ var vornakesterPage = (function () {
   const controls = document.getElementById('controls');
   const restart = document.getElementById('restart');
   const fullScreen = document.getElementById('full-screen');
+  const muteButton = document.getElementById('mute');
 
   // The game's plain lines for a screen reader, in a log that the page
   // does not show; a remembered checkbox turns it off.
@@ -233,8 +234,33 @@ var vornakesterPage = (function () {
     restAudio();
   }
 
+  // The mute button: muted, nothing is played, as before the audio starts;
+  // the game keeps its time either way. Remembered for the next visit.
+  const kMutedKey = 'vornakester.muted';
+  let muted = false;
+  try {
+    muted = localStorage.getItem(kMutedKey) === '1';
+  } catch (problem) {}  // storage blocked: not remembered
+  function showMute() {
+    muteButton.textContent = muted ? 'Unmute' : 'Mute';
+    muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+  }
+  showMute();
+  muteButton.addEventListener('click', () => {
+    muted = !muted;
+    try {
+      localStorage.setItem(kMutedKey, muted ? '1' : '0');
+    } catch (problem) {}
+    if (muted) {
+      for (const source of sources) source.stop();
+      sources.clear();
+    }
+    showMute();
+    typing.focus({preventScroll: true});
+  });
+
   function playSamples(pointer, count, startSample) {
-    if (!audio || runStart === null) return;
+    if (!audio || runStart === null || muted) return;
     clearTimeout(restTimer);
     const buffer = audio.createBuffer(1, count, kSampleRate);
     const channel = buffer.getChannelData(0);
@@ -417,6 +443,7 @@ var vornakesterPage = (function () {
     audioState: () => (audio ? audio.state : 'none'),
     activity: () => ({waits, draws}),
     tonesPlayed: () => tonesPlayed,
+    muted: () => muted,
     referenceCell: (row, column) => {
       const pixels = HEAPU32.subarray(_vornakester_reference_pixels() >> 2);
       const cell = [];

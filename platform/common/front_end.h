@@ -15,6 +15,9 @@ struct FrontEndOptions {
   // --colours: the PC's own colours (true) or the front end's 16 (false);
   // none: as the front end sees fit.
   std::optional<bool> pcColours;
+  // --mute and --volume=0..100: muted, the game runs as with no sound device.
+  bool muted = false;
+  int volume = 100;
 };
 
 // Plays the game on a machine; gives the program's exit status.

@@ -1,5 +1,7 @@
 #include "platform/common/square_wave.h"
 
+#include <algorithm>
+
 namespace platform::common {
 
 void SquareWave::startRun(Nanos start) {
@@ -17,9 +19,8 @@ void SquareWave::append(const Tone& tone) {
 
 void SquareWave::stop() { startRun(runStart_); }
 
-void SquareWave::catchUp(Nanos now, std::int64_t slack) {
-  std::int64_t due = sampleAt(now - runStart_) - slack;
-  if (!tones_.empty() && runSample_ < due) runSample_ = due;
+void SquareWave::skip(std::int64_t samples) {
+  if (!tones_.empty() && samples > 0) runSample_ += samples;
 }
 
 void SquareWave::render(std::int16_t* out, std::size_t count) {
@@ -39,6 +40,10 @@ void SquareWave::render(std::int16_t* out, std::size_t count) {
     out[i] = value;
     if (!tones_.empty()) ++runSample_;
   }
+}
+
+std::int64_t SquareWave::samplesLeft() const {
+  return tones_.empty() ? 0 : std::max<std::int64_t>(0, sampleOfTick(runTicks_) - runSample_);
 }
 
 // The end of the last tick, rounded up to the nanosecond.

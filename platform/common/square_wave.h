@@ -31,10 +31,13 @@ class SquareWave {
   void startRun(Nanos start);
   void append(const Tone& tone);
   void stop();
-  // Skips what the run had due more than slack samples before now: a device
-  // that opens after the run began, or a buffer asked for late, leaves a hole
+  // Drops the run's next samples: a device that fell behind leaves a hole
   // instead of shifting the rest of the run. The game's clock keeps the time.
-  void catchUp(Nanos now, std::int64_t slack);
+  void skip(std::int64_t samples);
+  // True while the run has samples left to render.
+  bool hasTones() const { return samplesLeft() > 0; }
+  // How many samples of the run are still to render.
+  std::int64_t samplesLeft() const;
   // Fills out with the next samples; silence once the tones run out.
   void render(std::int16_t* out, std::size_t count);
   // When the run's last tone appended so far ends, on the game's clock.

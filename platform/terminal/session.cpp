@@ -14,12 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/pc_bell.h"
 #include "platform/common/system_clock.h"
+#include "platform/sdl_audio/sound_device.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/plain_line_renderer.h"
 #include "platform/terminal/renderer_options.h"
-#include "platform/terminal/sound_device.h"
 #include "platform/terminal/start_questions.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/terminal_display.h"
@@ -46,7 +47,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     guard::silenceStderr();
-    sound_ = openSoundDevice(clock_);
+    sound_ = sdl_audio::openSoundDevice(clock_, {options.muted, options.volume});
     std::optional<std::string> notice = plainTerminalNotice(std::getenv("TERM"));
     if (options.screenReader || notice) {
       // No questions, no modes: nothing but lines goes to the terminal.
@@ -89,7 +90,15 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     display_.drawFrame(history);
   }
 
-  void bell() override { display_.bell(); }
+  // The PC's bell tone where a sound device plays, since many terminals
+  // keep their own bell off; the terminal's bell where none does.
+  void bell() override {
+    if (sound_->heard()) {
+      sound_->bell(common::kPcBell);
+    } else {
+      display_.bell();
+    }
+  }
 
   void reportLine(std::string_view line) override {
     if (stdoutIsTerminal_) return;
@@ -134,7 +143,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   TerminalDevice device_;
   TimeOfDay startTime_;
   common::SystemClock clock_;
-  std::unique_ptr<ToneOutput> sound_;
+  std::unique_ptr<sdl_audio::SoundDevice> sound_;
   std::optional<TerminfoEntry> terminfo_ = readTerminfo();
   TerminalDisplay display_{device_};
   JobControl jobs_{device_, display_};
@@ -185,6 +194,8 @@ class TerminalFrontEnd final : public common::FrontEnd {
                           const common::PlayGame& game, std::string& error) override {
     SessionOptions session;
     session.screenReader = screenReader_;
+    session.muted = options.muted;
+    session.volume = options.volume;
     if (options.pcColours)
       session.colours = *options.pcColours ? ColourMode::Exact : ColourMode::Ansi16;
     auto opened = openSession(error, session);

@@ -27,6 +27,9 @@ struct SessionOptions {
   // --screen-reader: plain lines at each key wait instead of the grid (also
   // chosen by itself where the terminal cannot place the cursor).
   bool screenReader = false;
+  // --mute and --volume: muted, the game runs as with no sound device.
+  bool muted = false;
+  int volume = 100;
 };
 
 // Null when there is no terminal; why is then in error.

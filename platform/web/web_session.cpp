@@ -59,9 +59,13 @@ void WebSession::present(const Cells& cells, const CursorView& cursor,
   PixelFrontEnd::present(cells, cursor, history);
 }
 
+// A bell that comes while the one before still sounds starts when it ends.
 void WebSession::bell() {
   sendPlainLines(plain_.atBell());
-  PixelFrontEnd::bell();
+  Nanos sounded = runTicks_ * kPitPerTick / kPitClock * 1'000'000'000 +
+                  runTicks_ * kPitPerTick % kPitClock * 1'000'000'000 / kPitClock;
+  if (clock_.now() >= runStart_ + sounded) startRun();
+  append(common::kPcBell);
 }
 
 std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
@@ -87,6 +91,7 @@ void WebSession::sendPlainLines(const std::vector<common::PlainLine>& lines) {
 // Each tone is rendered by the desktop's square wave, from its own first
 // sample, and placed at the sample where its first tick falls in the run.
 void WebSession::startRun() {
+  runStart_ = clock_.now();
   runTicks_ = 0;
   jsStartRun();
 }

@@ -57,6 +57,7 @@ class WebSession final : public common::PixelFrontEnd, public ToneOutput {
   std::vector<std::uint32_t> canvas_;  // the same as RGBA bytes, as the canvas takes them
   common::PlainLineScreen plain_;
   std::vector<Key> arrived_;
+  Nanos runStart_ = 0;         // when the run started, on the clock
   std::int64_t runTicks_ = 0;  // ticks appended since the run started
 };
 

@@ -107,4 +107,8 @@ bool isFullScreenToggle(SDL_Keycode key, Uint16 modifiers) {
   return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT);
 }
 
+bool isMuteToggle(SDL_Keycode key, Uint16 modifiers) {
+  return key == SDLK_m && (modifiers & KMOD_LALT) && !(modifiers & (KMOD_CTRL | KMOD_RALT));
+}
+
 }  // namespace platform::window

@@ -28,5 +28,7 @@ class KeyMapper {
 
 // Alt+Enter switches between the window and full screen.
 bool isFullScreenToggle(SDL_Keycode key, Uint16 modifiers);
+// Left Alt+M mutes and unmutes the sound (right Alt is AltGr on many layouts).
+bool isMuteToggle(SDL_Keycode key, Uint16 modifiers);
 
 }  // namespace platform::window

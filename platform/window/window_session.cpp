@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/pc_bell.h"
 #include "platform/common/pixel_front_end.h"
-#include "platform/terminal/sound_device.h"
+#include "platform/sdl_audio/sound_device.h"
 #include "platform/window/sdl_keys.h"
 
 namespace platform::window {
@@ -83,7 +84,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
     sound_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    std::unique_lock sdl(terminal::sdlLock(), kSoundLetGo);
+    std::unique_lock sdl(sdl_audio::sdlLock(), kSoundLetGo);
     if (!sdl.owns_lock()) return;
     SDL_Quit();
     sdl.release();  // held to the end: SDL is gone for good
@@ -92,7 +93,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   // SDL's video starts here on the game's thread before the sound device's
   // thread does, so their starts never overlap; where no window opens, no
   // sound device is made.
-  bool open(std::string& error) {
+  bool open(std::string& error, const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     gOtherXErrors = XSetErrorHandler(onXError);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -116,7 +117,8 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    sound_ = terminal::openSoundDevice(clock_);
+    sound_ = sdl_audio::openSoundDevice(clock_, {options.muted, options.volume});
+    showTitle();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -135,6 +137,9 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   Platform platform(Storage& storage) override {
     return {*this, *this, clock_, *sound_, storage, true, {1, 1}, startTime_};
   }
+
+  // A bell that comes while the previous one sounds starts when it ends.
+  void bell() override { sound_->bell(common::kPcBell); }
 
   // The window shows the report; a standard output that is not a terminal
   // gets it as a line, as in the terminal.
@@ -207,6 +212,10 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
         const SDL_Keysym& key = event.key.keysym;
         if (isFullScreenToggle(key.sym, key.mod)) {
           if (!event.key.repeat) toggleFullScreen();
+        } else if (isMuteToggle(key.sym, key.mod)) {
+          if (!event.key.repeat) toggleMute();
+          std::vector<Key> chord;  // the window's own key: only its text is dropped
+          keys_.keyDown(key.sym, key.mod, event.key.repeat != 0, chord);
         } else {
           keys_.keyDown(key.sym, key.mod, event.key.repeat != 0, keys);
         }
@@ -218,6 +227,15 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
       default:
         break;
     }
+  }
+
+  void toggleMute() {
+    sound_->setMuted(!sound_->muted());
+    showTitle();
+  }
+
+  void showTitle() {
+    SDL_SetWindowTitle(window_, sound_->muted() ? "Vornakester (muted)" : "Vornakester");
   }
 
   void toggleFullScreen() {
@@ -289,7 +307,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   // The game's random seed is the moment the program started, before SDL
   // took its time to open the window.
   TimeOfDay startTime_ = clock_.timeOfDay();
-  std::unique_ptr<ToneOutput> sound_;
+  std::unique_ptr<sdl_audio::SoundDevice> sound_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -304,13 +322,13 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
 
 bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
-std::unique_ptr<WindowSession> openWindowSession(std::string& error) {
+std::unique_ptr<WindowSession> openWindowSession(std::string& error, const WindowOptions& options) {
   if (!displayNamed()) {
     error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
   auto session = std::make_unique<SdlWindowSession>();
-  if (!session->open(error)) return nullptr;
+  if (!session->open(error, options)) return nullptr;
   return session;
 }
 
@@ -318,9 +336,9 @@ namespace {
 
 class WindowFrontEnd final : public common::FrontEnd {
  public:
-  std::optional<int> play(const common::FrontEndOptions&, Storage& storage,
+  std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
                           const common::PlayGame& game, std::string& error) override {
-    auto session = openWindowSession(error);
+    auto session = openWindowSession(error, {options.muted, options.volume});
     if (!session) return std::nullopt;
     try {
       return game(session->platform(storage));

@@ -24,8 +24,15 @@ class WindowSession {
 // Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY).
 bool displayNamed();
 
+struct WindowOptions {
+  // --mute and --volume; Alt+M mutes and unmutes while the game runs.
+  bool muted = false;
+  int volume = 100;
+};
+
 // Null when no window opens; why is then in error.
-std::unique_ptr<WindowSession> openWindowSession(std::string& error);
+std::unique_ptr<WindowSession> openWindowSession(std::string& error,
+                                                 const WindowOptions& options = {});
 
 // The window as a front end; closing the window ends the game at once, as a
 // normal end.

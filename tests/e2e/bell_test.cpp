@@ -1,6 +1,7 @@
 // The bell in the real binary: a paste the line editor refuses rings it a
 // few times, not once a key; a single refused key rings it once, after the
-// frame. And the save screen's key wait, which begins as its message shows.
+// frame; with a sound device it is the device's. And the save screen's key
+// wait, which begins as its message shows.
 #include <chrono>
 #include <string>
 
@@ -55,6 +56,28 @@ TEST_F(Bell, AKeyPressedAsTheSaveMessageShowsEndsItsWait) {
   ASSERT_TRUE(term->waitForText(7, 1, "Your game has been saved!"));
   term->send("7");
   EXPECT_TRUE(waitForPrompt(*term, 18, "Choice (1-7):  7")) << term->dump();
+}
+
+// With a sound device the bell is the PC's tone on it, and the terminal's
+// own stays silent; muted, the game is as it is with no device.
+TEST_F(Bell, IsTheSoundDevicesOnceOneHasOpenedAndTheTerminalsWhenMuted) {
+  for (bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "--mute" : "a sound device");
+    PtyOptions options = gameOptions();
+    options.audioDriver = "dummy";
+    if (muted) options.command.push_back("--mute");
+    auto term = startGame(options);
+    ASSERT_TRUE(reachWelcome(*term));  // the intro's tune has opened the device
+    term->send("5");
+    ASSERT_TRUE(waitForPrompt(*term, 14, std::string(kWelcomePrompt) + "5"));
+    term->send("\x1b[A");  // refused with the bell
+    if (muted) {
+      EXPECT_TRUE(term->waitFor("a bell", [&] { return term->bells() == 1; })) << term->dump();
+    } else {
+      term->readFor(500ms);
+      EXPECT_EQ(term->bells(), 0) << "the terminal rang its bell beside the device's";
+    }
+  }
 }
 
 }  // namespace

@@ -311,6 +311,21 @@ TEST_F(Window, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes) {
   EXPECT_EQ(readFile("window.stderr"), "vornakester: the window was destroyed\n");
 }
 
+// Alt+M is the window's own key: it mutes and unmutes, the title says which,
+// and the game never sees it.
+TEST_F(Window, AltMMutesAndUnmutesAndTheTitleSaysSo) {
+  start();
+  ASSERT_TRUE(waitForFrame(introFrame()));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  x_.press(XK_m, XK_Alt_L);
+  EXPECT_TRUE(x_.waitForWindow("Vornakester (muted)", 5s)) << "no muted title";
+  x_.press(XK_m, XK_Alt_L);
+  EXPECT_TRUE(x_.waitForWindow("Vornakester", 5s)) << "the title stayed muted";
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(waitForFrame(welcomeFrame(), 1s)) << "the game took Alt+M as a key";
+}
+
 TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {
   auto run = runWithoutTerminal({VORNAKESTER_BINARY, "--window"}, folder_.path());
   ASSERT_TRUE(run.exit.has_value()) << "still running without a display";

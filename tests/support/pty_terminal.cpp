@@ -41,7 +41,7 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
       "HOME=" + std::filesystem::absolute(options.directory).string(),
       "TZ=UTC",
       "LANG=C.UTF-8",
-      "SDL_AUDIODRIVER=dummy",
+      "SDL_AUDIODRIVER=" + options.audioDriver,
   };
   if (options.term) env.push_back("TERM=" + *options.term);
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";

@@ -43,6 +43,10 @@ struct PtyOptions {
   bool utf8 = true;
   // The child's TERM; none: TERM unset.
   std::optional<std::string> term = "xterm-256color";
+  // SDL's audio driver for the child. By default one that does not exist, so
+  // that no sound device opens and the bell is the terminal's, which the
+  // tests count; "dummy" opens a device that plays to nowhere.
+  std::string audioDriver = "none";
 };
 
 struct TerminalCell {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/common/square_wave.h"
-#include "platform/terminal/sound_device.h"
+#include "platform/sdl_audio/sound_device.h"
 
 namespace testing_support {
 
@@ -14,7 +14,7 @@ namespace {
 
 using platform::common::kSampleRate;
 using platform::common::sampleAt;
-using platform::terminal::kBufferSamples;
+using platform::sdl_audio::kBufferSamples;
 
 void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);

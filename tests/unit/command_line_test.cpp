@@ -40,6 +40,12 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
       {{"--screen-reader", "--colours=ansi"},
        {Action::Play, std::nullopt, CommandLine::Colours::Ansi, "--screen-reader"}},
       {{"--window", "--window"}, {Action::Play, std::nullopt, std::nullopt, "--window"}},
+      {{"--mute"}, {Action::Play, std::nullopt, std::nullopt, "", true, 100}},
+      {{"--volume=35"}, {Action::Play, std::nullopt, std::nullopt, "", false, 35}},
+      {{"--volume", "0"}, {Action::Play, std::nullopt, std::nullopt, "", false, 0}},
+      {{"--volume=100", "--mute"}, {Action::Play, std::nullopt, std::nullopt, "", true, 100}},
+      {{"--volume=007"}, {Action::Play, std::nullopt, std::nullopt, "", false, 7}},
+      {{"--volume=50", "--volume=60"}, {Action::Play, std::nullopt, std::nullopt, "", false, 60}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -50,6 +56,8 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
     EXPECT_EQ(line->colours, c.expected.colours);
     EXPECT_EQ(line->frontEnd, c.expected.frontEnd);
+    EXPECT_EQ(line->muted, c.expected.muted);
+    EXPECT_EQ(line->volume, c.expected.volume);
     EXPECT_EQ(error, "");
   }
 }
@@ -78,6 +86,13 @@ TEST(CommandLine, MistakesGiveOneLineNamingThem) {
       {{"--window", "--screen-reader"},
        "options '--window' and '--screen-reader' do not go together: the game plays on one of "
        "them"},
+      {{"--volume"}, "option '--volume' needs a number from 0 to 100"},
+      {{"--volume=101"}, "option '--volume' takes a number from 0 to 100, not '101'"},
+      {{"--volume=-1"}, "option '--volume' takes a number from 0 to 100, not '-1'"},
+      {{"--volume=50%"}, "option '--volume' takes a number from 0 to 100, not '50%'"},
+      {{"--volume="}, "option '--volume' takes a number from 0 to 100, not ''"},
+      {{"--volume=0100"}, "option '--volume' takes a number from 0 to 100, not '0100'"},
+      {{"--mute=yes"}, "unknown option '--mute=yes'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
