@@ -8,6 +8,7 @@
 
 #include "platform/common/blink.h"
 #include "platform/common/cp437.h"
+#include "platform/common/pc_bell.h"
 #include "platform/common/square_wave.h"
 
 // The page's side of each call lives in web/page.js.
