@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named lists (scripts/packages-NAME.txt),
 # those that are missing: play, web, test or deb. A line that names a command
-# after the package installs it only where that command is missing. With
-# everything installed it asks for no rights at all.
+# after the package installs it only where that command is missing; a line of
+# names joined by | is met by any of them and installs the first that apt
+# knows (names that differ between Debian releases). With everything
+# installed it asks for no rights at all.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -eq 0 ]; then
@@ -41,11 +43,15 @@ while IFS='|' read -r status package provides; do
 done < <(dpkg-query -W -f='${db:Status-Abbrev}|${Package}|${Provides}\n')
 missing=()
 for package in "${packages[@]}"; do
-  [ -n "${installed[$package]:-}" ] || missing+=("$package")
+  IFS='|' read -ra names <<<"$package"
+  for name in "${names[@]}"; do
+    [ -n "${installed[$name]:-}" ] && continue 2
+  done
+  missing+=("$package")
 done
 [ ${#missing[@]} -gt 0 ] || exit 0
 
-what="missing Debian packages: ${missing[*]}"
+what="missing Debian packages: ${missing[*]//|/ or }"
 admin="an administrator can install the packages in ${lists[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -59,4 +65,15 @@ else
   echo "${0##*/}: $what; installing them" >&2
 fi
 "${sudo[@]}" apt-get update
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+chosen=()
+for package in "${missing[@]}"; do
+  IFS='|' read -ra names <<<"$package"
+  for name in "${names[@]}"; do
+    [ ${#names[@]} -gt 1 ] && ! apt-cache show "$name" >/dev/null 2>&1 && continue
+    chosen+=("$name")
+    continue 2
+  done
+  echo "${0##*/}: apt knows none of ${package//|/, }" >&2
+  exit 1
+done
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${chosen[@]}"

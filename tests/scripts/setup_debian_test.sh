@@ -21,6 +21,7 @@ cat >"$work/scripts/packages-play.txt" <<'LIST'
 cmake
 libtinfo-dev
 npm npm
+rt-14-dev|rt-dev
 LIST
 for tool in env dirname cat; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
 stub() {  # name, body
@@ -30,6 +31,8 @@ stub() {  # name, body
 stub apt-get "echo \"apt-get \$*\" >>'$work/log'"
 stub id 'echo "$STUB_UID"'
 stub dpkg-query "cat '$work/database'"
+# apt knows rt-dev but not rt-14-dev, as Debian 13.
+stub apt-cache '[ "$2" = rt-dev ]'
 
 # name, installed packages (status|package|provides), uid, whether sudo and
 # npm are on the PATH, sudo's exit status; then the expected exit status,
@@ -67,20 +70,22 @@ check() {
   fi
 }
 
-all='ii |cmake|\nii |libncurses-dev|libncurses5-dev (= 6.5-1), libtinfo-dev (= 6.5-1), ncurses-dev\nii |npm|\n'
-no_cmake='rc |cmake|\nii |libncurses-dev|libtinfo-dev (= 6.4-4)\n'
-real_tinfo='ii |cmake|\nii |libtinfo-dev|\n'
+all='ii |cmake|\nii |libncurses-dev|libncurses5-dev (= 6.5-1), libtinfo-dev (= 6.5-1), ncurses-dev\nii |rt-dev|\n'
+no_cmake='rc |cmake|\nii |libncurses-dev|libtinfo-dev (= 6.4-4)\nii |rt-14-dev|\n'
+real_tinfo='ii |cmake|\nii |libtinfo-dev|\nii |rt-14-dev|\n'
 install='apt-get install -y --no-install-recommends cmake'
 
 check "a name another package provides counts as installed; no sudo is called" \
   "$all" 1000 yes yes 0 0 "" ""
 check "a package of its own name counts too, as root" "$real_tinfo" 0 yes yes 0 0 "" ""
-check "a command found on the PATH stands for its package" \
-  "ii |cmake|\nii |libtinfo-dev|\n" 1000 no yes 0 0 "" ""
-check "without that command its package is missing" \
-  "ii |cmake|\nii |libtinfo-dev|\n" 0 yes no 0 0 \
+check "a command found on the PATH stands for its package" "$real_tinfo" 1000 no yes 0 0 "" ""
+check "without that command its package is missing" "$real_tinfo" 0 yes no 0 0 \
   "apt-get update\napt-get install -y --no-install-recommends npm" \
   "missing Debian packages: npm"
+check "of names joined by |, the first that apt knows is installed" \
+  "ii |cmake|\nii |libtinfo-dev|\n" 0 yes yes 0 0 \
+  "apt-get update\napt-get install -y --no-install-recommends rt-dev" \
+  "missing Debian packages: rt-14-dev or rt-dev; installing them"
 check "no sudo: one line says what is missing and who can install it" \
   "$no_cmake" 1000 no yes 0 1 "" \
   "missing Debian packages: cmake; there is no sudo here to install them, but an administrator can install the packages in scripts/packages-play.txt"
