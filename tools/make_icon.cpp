@@ -83,8 +83,8 @@ platform::Cells iconCells(const platform::Cells& picture) {
   put(0, right, at(0, kColumns - 1));
   put(last, 0, at(kRows - 1, 0));
   put(last, right, at(kRows - 1, kColumns - 1));
-  // The letter's last row is the top halves of blocks: one blank row above
-  // it and the lower half of the last row below balance it.
+  // One blank row above the letter; its last row holds only the top halves
+  // of blocks, so half a row stays blank below it.
   const int top = 2;
   const int left = (kIconColumns - kLetterSize) / 2;
   for (int row = 0; row < kLetterSize; ++row) {
