@@ -12,7 +12,7 @@ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DVORNAKESTER_TESTS=O
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 desktop-file-validate "$top/doc/org.vornakester.Vornakester.desktop"
-appstreamcli validate --no-net "$top/doc/org.vornakester.Vornakester.metainfo.xml" >/dev/null
+"$top/scripts/validate-metainfo" "$top/doc/org.vornakester.Vornakester.metainfo.xml" >/dev/null
 cmake --build "$dir"
 # The compilers' version notes (.comment) are of no use in a package; cpack
 # strips the symbols.
