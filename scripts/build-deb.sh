@@ -11,8 +11,15 @@ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DVORNAKESTER_TESTS=O
   -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-desktop-file-validate "$top/doc/vornakester.desktop"
+desktop-file-validate "$top/doc/org.vornakester.Vornakester.desktop"
+"$top/scripts/validate-metainfo" "$top/doc/org.vornakester.Vornakester.metainfo.xml" >/dev/null
 cmake --build "$dir"
+# The compilers' version notes (.comment) are of no use in a package; cpack
+# strips the symbols.
+objcopy --remove-section=.comment "$dir/vornakester"
 rm -f "$dir"/vornakester_*.deb
 cpack --config "$dir/CPackConfig.cmake" -B "$dir" -G DEB >/dev/null
-ls "$dir"/vornakester_*.deb
+deb=$(ls "$dir"/vornakester_*.deb)
+# Debian's checks of the package: a warning or an error fails the build.
+lintian --fail-on error,warning --display-info "$deb"
+echo "$deb"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/e2e/game_fixture.h"
+#include "tests/support/png_file.h"
 
 namespace {
 
@@ -24,9 +25,23 @@ TEST_F(Installed, TheInstalledGamePlaysAndSavesInThePerUserFolder) {
        {"games/vornakester", "share/games/vornakester/intro.b", "share/games/vornakester/die.b",
         "share/games/vornakester/kudos.b", "share/man/man6/vornakester.6.gz",
         "share/doc/vornakester/README.md", "share/doc/vornakester/copyright",
-        "share/doc/vornakester/changelog.gz", "share/applications/vornakester.desktop",
+        "share/doc/vornakester/changelog.gz",
+        "share/applications/org.vornakester.Vornakester.desktop",
+        "share/metainfo/org.vornakester.Vornakester.metainfo.xml",
         VORNAKESTER_MODULE_DIR "/vornakester-window.so"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
+  }
+  // The icon in the sizes of the desktop's icon theme, each as large as its
+  // folder says.
+  for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) {
+    std::string name = std::to_string(size) + "x" + std::to_string(size);
+    fs::path icon = prefix / "share/icons/hicolor" / name / "apps/org.vornakester.Vornakester.png";
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(readOwnPng(icon.string(), width, height).size(),
+              static_cast<std::size_t>(size * size)) << icon;
+    EXPECT_EQ(width, size) << icon;
+    EXPECT_EQ(height, size) << icon;
   }
 
   fs::path elsewhere = file("elsewhere");

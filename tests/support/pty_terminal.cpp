@@ -157,16 +157,14 @@ struct VTermCallbacks {
     auto* self = static_cast<PtyTerminal*>(user);
     self->send(std::string_view(bytes, length));
   }
-  static constexpr VTermScreenCallbacks kScreen = {
-      nullptr,
-      nullptr,
-      nullptr,
-      &VTermCallbacks::setTermProp,
-      &VTermCallbacks::bell,
-      nullptr,
-      &VTermCallbacks::pushLine,
-      nullptr,
-  };
+  // Set by name: libvterm 0.3 has more members than 0.1, all left empty.
+  static constexpr VTermScreenCallbacks kScreen = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = &VTermCallbacks::setTermProp;
+    c.bell = &VTermCallbacks::bell;
+    c.sb_pushline = &VTermCallbacks::pushLine;
+    return c;
+  }();
 };
 
 PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(options.columns) {

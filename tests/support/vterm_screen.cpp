@@ -2,10 +2,21 @@
 
 #include <vterm.h>
 
+#include <charconv>
 #include <regex>
 #include <utility>
 
 #include "platform/common/cp437.h"
+
+// libvterm 0.2 began to hand strings over in pieces (VTermStringFragment):
+// an OSC's number apart from its text, and the title or an OSC's text in as
+// many calls as the writes cut it into. 0.1 (Debian 12) hands each string
+// over whole; Debian 13 has 0.3.
+#if VTERM_VERSION_MAJOR > 0 || VTERM_VERSION_MINOR >= 2
+#define VTERM_STRINGS_IN_PIECES 1
+#else
+#define VTERM_STRINGS_IN_PIECES 0
+#endif
 
 namespace testing_support {
 
@@ -35,12 +46,35 @@ VtermScreen::VtermScreen(int rows, int columns, bool utf8)
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
+#if VTERM_STRINGS_IN_PIECES
+  static VTermStateFallbacks fallbacks = [] {
+    VTermStateFallbacks c{};
+    c.csi = &VtermScreen::onCsi;
+    c.osc = [](int command, VTermStringFragment piece, void* self) {
+      auto* me = static_cast<VtermScreen*>(self);
+      if (piece.initial) me->oscText_.clear();
+      me->oscText_.append(piece.str, piece.len);
+      return piece.final ? onOsc(command, me->oscText_, self) : 1;
+    };
+    return c;
+  }();
+#else
   static VTermParserCallbacks fallbacks = [] {
     VTermParserCallbacks c{};
     c.csi = &VtermScreen::onCsi;
-    c.osc = &VtermScreen::onOsc;
+    c.osc = [](const char* whole, std::size_t length, void* self) {
+      // "12;text": the number, then the text after the first semicolon.
+      std::string_view text(whole, length);
+      int command = -1;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), command);
+      if (error != std::errc{}) return 0;
+      text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+      if (text.starts_with(';')) text.remove_prefix(1);
+      return onOsc(command, text, self);
+    };
     return c;
   }();
+#endif
   vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
@@ -59,7 +93,13 @@ int VtermScreen::onTermProp(int prop, const void* value, void* self) {
       me->cursorShape_ = v->number;
       break;
     case VTERM_PROP_TITLE:
+#if VTERM_STRINGS_IN_PIECES
+      if (v->string.initial) me->titleText_.clear();
+      me->titleText_.append(v->string.str, v->string.len);
+      if (v->string.final) me->title_ = me->titleText_;
+#else
       me->title_ = v->string ? v->string : "";
+#endif
       break;
     case VTERM_PROP_ALTSCREEN:
       if (v->boolean) me->usedAlternateScreen_ = true;
@@ -93,14 +133,13 @@ int VtermScreen::onCsi(const char* leader, const long args[], int count, const c
   return 0;
 }
 
-int VtermScreen::onOsc(const char* command, std::size_t length, void* self) {
+int VtermScreen::onOsc(int command, std::string_view text, void* self) {
   auto* me = static_cast<VtermScreen*>(self);
-  std::string_view text(command, length);
-  if (text.starts_with("12;")) {
-    me->cursorColour_ = std::string(text.substr(3));
+  if (command == 12) {
+    me->cursorColour_ = std::string(text);
     return 1;
   }
-  if (text == "112") {
+  if (command == 112) {
     me->cursorColour_.clear();
     return 1;
   }

@@ -81,7 +81,8 @@ class VtermScreen {
   static int onTermProp(int prop, const void* value, void* self);
   static int onCsi(const char* leader, const long args[], int count, const char* intermediates,
                    char command, void* self);
-  static int onOsc(const char* command, std::size_t length, void* self);
+  // An OSC's number and its text (after the semicolon), whole.
+  static int onOsc(int command, std::string_view text, void* self);
   void readOutput();
   void scanKittyStack(std::string_view bytes);
 
@@ -94,6 +95,8 @@ class VtermScreen {
   bool usedAlternateScreen_ = false;
   int bells_ = 0;
   std::string title_;
+  std::string titleText_;  // the pieces of a title still arriving
+  std::string oscText_;    // the pieces of an OSC's text still arriving
   std::vector<std::string> titleStack_;
   std::string cursorColour_;
   std::vector<int> kittyFlags_;
