@@ -91,9 +91,10 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   }
 
   // The PC's bell tone where a sound device plays, since many terminals
-  // keep their own bell off; the terminal's bell where none does.
+  // keep their own bell off; the terminal's bell where none does, and in
+  // plain lines, where a screen reader hears the BEL.
   void bell() override {
-    if (sound_->heard()) {
+    if (sound_->heard() && !display_.plainLines()) {
       sound_->bell(common::kPcBell);
     } else {
       display_.bell();

@@ -32,6 +32,9 @@ std::string firstForeignControl(const std::string& out) {
 TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
   PtyOptions options = gameOptions();
   options.command.push_back("--screen-reader");
+  // A sound device that opens: the tunes play on it, but the bell stays the
+  // terminal's BEL, which a screen reader hears.
+  options.audioDriver = "dummy";
   auto term = startGame(options);
   ASSERT_TRUE(term->waitForScreenText("Picture: the title VORNAKESTER"));
   EXPECT_FALSE(term->screenContains("████")) << "the picture is announced, not drawn";
