@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <cctype>
 #include <cstdint>
 
 #include "platform/common/cp437.h"
@@ -184,11 +185,70 @@ std::optional<Parsed> parseReply(std::string_view params, bool plain, char final
   return std::nullopt;
 }
 
+// A colour as X11 names it in rgb: (three) or rgba: (four) fields of one
+// to four hex digits each; anything else is not used.
+bool isColourSpec(std::string_view text) {
+  int fields = 0;
+  if (text.starts_with("rgb:")) {
+    fields = 3;
+  } else if (text.starts_with("rgba:")) {
+    fields = 4;
+  } else {
+    return false;
+  }
+  text.remove_prefix(text.find(':') + 1);
+  for (int field = 0; field < fields; ++field) {
+    std::size_t digits = 0;
+    while (digits < text.size() && std::isxdigit(static_cast<unsigned char>(text[digits])))
+      ++digits;
+    if (digits < 1 || digits > 4) return false;
+    text.remove_prefix(digits);
+    if (field + 1 < fields) {
+      if (!text.starts_with('/')) return false;
+      text.remove_prefix(1);
+    }
+  }
+  return text.empty();
+}
+
+// The longest OSC answer taken; a longer one is broken off and swallowed.
+constexpr std::size_t kOscLimit = 128;
+
+// An OSC string (ESC ] text, ended by BEL, ESC \ or the 8-bit ST 0x9C) at
+// the front of text, while an answer is due: never a key. The cursor
+// colour's answer is a reply; a string broken off by a byte that cannot be
+// in it is swallowed up to that byte.
+Parsed parseOsc(std::string_view text) {
+  std::size_t i = 2;
+  for (; i < text.size() && i < kOscLimit; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t end = 0;
+    if (c == 0x07 || c == 0x9C) {
+      end = i + 1;
+    } else if (c == 0x1B) {
+      if (i + 1 >= text.size()) return kIncomplete;
+      if (text[i + 1] != '\\') return {Parsed::Complete, i, std::nullopt};
+      end = i + 2;
+    } else if (c < 0x20 || c >= 0x7F) {
+      return {Parsed::Complete, i, std::nullopt};
+    }
+    if (end == 0) continue;
+    Parsed parsed{Parsed::Complete, end, std::nullopt};
+    std::string_view body = text.substr(2, i - 2);
+    if (body.starts_with("12;") && isColourSpec(body.substr(3)))
+      parsed.reply = Reply{Reply::Kind::CursorColour, {}, std::string(body.substr(3))};
+    return parsed;
+  }
+  if (i >= kOscLimit) return {Parsed::Complete, i, std::nullopt};
+  return kIncomplete;
+}
+
 // A sequence starting with ESC at the front of text.
-Parsed parseEscape(std::string_view text, bool positionDue) {
+Parsed parseEscape(std::string_view text, bool positionDue, bool colourDue) {
   if (text.size() < 2) return kIncomplete;
   unsigned char introducer = static_cast<unsigned char>(text[1]);
   if (introducer == 0x1B) return {Parsed::Complete, 1, key(KeyKind::Escape)};
+  if (introducer == ']' && colourDue) return parseOsc(text);
   if (introducer != '[' && introducer != 'O') {
     // The game uses no key with Alt: this is the Esc key with the next key
     // typed at once (tmux sends both together when they come within its
@@ -301,7 +361,7 @@ void KeyDecoder::decode(bool timedOut, DecodedInput& out) {
     unsigned char c = static_cast<unsigned char>(rest[0]);
     Parsed parsed;
     if (c == 0x1B) {
-      parsed = parseEscape(rest, positionsDue_ > 0);
+      parsed = parseEscape(rest, positionsDue_ > 0, colourDue_);
       if (auto own = parseTerminalKey(terminalKeys_, rest, timedOut)) parsed = *own;
       if (parsed.status == Parsed::Complete) {
         if (auto event = decodeKittyKey(rest.substr(0, parsed.length))) {
@@ -334,6 +394,9 @@ void KeyDecoder::decode(bool timedOut, DecodedInput& out) {
     if (parsed.reply) {
       out.replies.push_back(*parsed.reply);
       if (parsed.reply->kind == Reply::Kind::CursorPosition) --positionsDue_;
+      if (parsed.reply->kind == Reply::Kind::CursorColour ||
+          parsed.reply->kind == Reply::Kind::DeviceAttributes)
+        colourDue_ = false;
     }
     at += parsed.length;
   }

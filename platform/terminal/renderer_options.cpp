@@ -54,11 +54,13 @@ bool terminalTakesTitle(const std::optional<TerminfoEntry>& terminfo) {
   return termStartsWithOneOf({"xterm", "mlterm", "alacritty", "foot", "tmux"});
 }
 
-// The cursor's colour is set (OSC 12) where the terminal also puts its own
-// back (OSC 112): where its entry says it can (Cs: xterm, alacritty, tmux),
-// in st, and in those that say they are xterm. urxvt takes OSC 12 but has no
-// OSC 112, and would keep the game's grey after it: there it is left alone.
-bool terminalTakesCursorColour(const std::optional<TerminfoEntry>& terminfo) {
+// The terminal puts its own cursor colour back by itself (OSC 112): where
+// its entry says it can (Cs: xterm, alacritty, tmux), in st, and in those
+// that say they are xterm. Elsewhere the colour the terminal tells when
+// asked at start is put back; where it does not tell it (urxvt 9.30 takes
+// OSC 12 but has no OSC 112 and does not answer the query), the cursor's
+// colour is left alone.
+bool terminalResetsCursorColour(const std::optional<TerminfoEntry>& terminfo) {
   if (!terminfo || linuxConsole()) return false;
   return terminfo->strings.contains("Cs") || termStartsWithOneOf({"xterm", "st"});
 }
@@ -72,6 +74,10 @@ std::string cursorColour() {
 }
 
 }  // namespace
+
+bool asksCursorColour(const std::optional<TerminfoEntry>& terminfo) {
+  return terminfo && !linuxConsole() && !terminalResetsCursorColour(terminfo);
+}
 
 RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
                                 std::optional<ColourMode> colours, const StartAnswers& answers,
@@ -97,8 +103,12 @@ RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
   if (terminalTakesTitle(terminfo)) add("\x1b[22;0t\x1b]2;Vornakester\x1b\\", "\x1b[23;0t");
   // In both colour modes: many terminals draw the cursor in the cell's
   // colours, and the game's grey on black would hide it.
-  if (terminalTakesCursorColour(terminfo))
-    add("\x1b]12;" + cursorColour() + "\x1b\\", "\x1b]112\x1b\\");
+  std::string setCursorColour = "\x1b]12;" + cursorColour() + "\x1b\\";
+  if (terminalResetsCursorColour(terminfo)) {
+    add(setCursorColour, "\x1b]112\x1b\\");
+  } else if (answers.cursorColour) {
+    add(setCursorColour, "\x1b]12;" + *answers.cursorColour + "\x1b\\");
+  }
   return options;
 }
 

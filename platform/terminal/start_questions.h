@@ -1,9 +1,11 @@
 // The questions the session asks the terminal at start (where its cursor
-// is, whether it speaks the kitty keyboard protocol, how wide a code page
-// glyph is, its device attributes), and what its answers mean.
+// is, whether it speaks the kitty keyboard protocol, its cursor's colour
+// where asked, how wide a code page glyph is, its device attributes), and
+// what its answers mean.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -18,16 +20,19 @@ class TerminalKeyboard;
 struct StartAnswers {
   std::vector<Position> positions;  // of the cursor: before the probe glyph, after it
   bool kitty = false;
-  bool last = false;  // the device attributes: every answer is in
-  // The kitty answer comes before the second position.
+  std::optional<std::string> cursorColour;  // as the terminal gave it, to be put back
+  bool last = false;                        // the device attributes: every answer is in
+  // The kitty and cursor colour answers come before the second position.
   bool complete() const { return last || positions.size() >= 2; }
   void add(const Reply& reply);
 };
 
 // Asks the questions and waits briefly for the answers, which the keyboard
 // collects. Keys typed meanwhile stay queued; answers that come too late are
-// dropped by the decoder.
-void askAtStart(TerminalDevice& device, TerminalKeyboard& keyboard, Clock& clock);
+// dropped by the decoder. askCursorColour: the cursor's colour is asked
+// for too (see asksCursorColour).
+void askAtStart(TerminalDevice& device, TerminalKeyboard& keyboard, Clock& clock,
+                bool askCursorColour);
 
 // How many columns the probe glyph moved the cursor; none where the
 // terminal did not say, or where the cursor stood too near the right edge

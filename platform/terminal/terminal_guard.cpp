@@ -30,7 +30,9 @@ int gWakeWrite = -1;
 int gSavedStderr = -1;
 
 // Two buffers, so a handler never reads one that is being rewritten.
-constexpr std::size_t kFinishCapacity = 128;
+// Room for the longest finish: the modes off (keypad, kitty keys, title, a
+// cursor colour given back in full) and the cursor's way home.
+constexpr std::size_t kFinishCapacity = 256;
 char gFinish[2][kFinishCapacity];
 std::size_t gFinishLength[2] = {0, 0};
 std::atomic<int> gFinishIndex{0};

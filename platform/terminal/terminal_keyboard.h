@@ -31,6 +31,7 @@ class TerminalKeyboard {
 
   // The start-up questions ask for the cursor's position: see KeyDecoder.
   void expectCursorPosition() { decoder_.expectCursorPosition(); }
+  void expectCursorColour() { decoder_.expectCursorColour(); }
   const StartAnswers& answers() const { return answers_; }
 
  private:

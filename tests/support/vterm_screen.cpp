@@ -135,6 +135,13 @@ int VtermScreen::onCsi(const char* leader, const long args[], int count, const c
 
 int VtermScreen::onOsc(int command, std::string_view text, void* self) {
   auto* me = static_cast<VtermScreen*>(self);
+  if (command == 12 && text == "?") {
+    if (!me->cursorColourAnswer.empty()) {
+      me->readOutput();  // after the answers to the questions before this one
+      me->answers_ += "\x1b]12;" + me->cursorColourAnswer + "\a";
+    }
+    return 1;
+  }
   if (command == 12) {
     me->cursorColour_ = std::string(text);
     return 1;

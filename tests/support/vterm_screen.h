@@ -71,11 +71,14 @@ class VtermScreen {
   // What libvterm does not model itself: the stack of titles (XTWINOPS 22
   // and 23), the cursor's colour (OSC 12, reset by OSC 112; empty: the
   // terminal's own) and the kitty keyboard protocol's stack of flags, which
-  // the screen answers `CSI ? u` for while speaksKitty is set.
+  // the screen answers `CSI ? u` for while speaksKitty is set. A query of
+  // the cursor's colour (`OSC 12 ; ?`) is answered with cursorColourAnswer,
+  // as `OSC 12 ; colour BEL`, where that is set; otherwise not at all.
   const std::vector<std::string>& titleStack() const { return titleStack_; }
   const std::string& cursorColour() const { return cursorColour_; }
   const std::vector<int>& kittyFlags() const { return kittyFlags_; }
   bool speaksKitty = false;
+  std::string cursorColourAnswer;
 
  private:
   static int onTermProp(int prop, const void* value, void* self);

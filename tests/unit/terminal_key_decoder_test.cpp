@@ -199,6 +199,83 @@ TEST(KeyDecoder, CursorPositionAnswerIsNoKeyWhenOneIsDue) {
   EXPECT_TRUE(again.replies.empty());
 }
 
+// The answer to the cursor colour question, while one is due: a reply and
+// never a key, whole or split over reads, ended by BEL, ESC \ or the 8-bit
+// ST; an OSC string that is no colour, or is broken off, is swallowed too.
+struct ColourAnswerCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<Key> keys;
+  std::vector<std::string> colours;  // the replies' colours
+};
+void PrintTo(const ColourAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodesColourAnswers : public testing::TestWithParam<ColourAnswerCase> {};
+
+TEST_P(DecodesColourAnswers, IntoRepliesAndNoKeys) {
+  KeyDecoder decoder;
+  decoder.expectCursorColour();
+  std::vector<Key> keys;
+  std::vector<std::string> colours;
+  for (const Step& step : GetParam().steps) {
+    auto got = decoder.feed(step.bytes, step.at);
+    keys.insert(keys.end(), got.keys.begin(), got.keys.end());
+    for (const Reply& reply : got.replies) {
+      EXPECT_EQ(reply.kind, Reply::Kind::CursorColour);
+      colours.push_back(reply.colour);
+    }
+  }
+  EXPECT_EQ(keys, GetParam().keys);
+  EXPECT_EQ(colours, GetParam().colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, DecodesColourAnswers,
+    testing::Values(
+        ColourAnswerCase{
+            "EndedByBel", {{"\x1b]12;rgb:1234/5678/9abc\a", 0}}, {}, {"rgb:1234/5678/9abc"}},
+        ColourAnswerCase{"EndedBySt", {{"\x1b]12;rgb:ff/0/8\x1b\\", 0}}, {}, {"rgb:ff/0/8"}},
+        ColourAnswerCase{"EndedByEightBitSt", {{"\x1b]12;rgb:ff/0/8\x9c", 0}}, {}, {"rgb:ff/0/8"}},
+        ColourAnswerCase{
+            "WithAlpha", {{"\x1b]12;rgba:ffff/0/0/8000\a", 0}}, {}, {"rgba:ffff/0/0/8000"}},
+        ColourAnswerCase{"SplitOverReads",
+                         {{"\x1b", 0},
+                          {"]12;rgb:12", 1 * kMs},
+                          {"34/5678/9abc\x1b", 3 * kMs},
+                          {"\\", 5 * kMs},
+                          {"x", 40 * kMs}},
+                         {characterKey('x')},
+                         {"rgb:1234/5678/9abc"}},
+        ColourAnswerCase{"KeysAroundIt",
+                         {{"a\x1b]12;rgb:0/0/0\ab", 0}},
+                         {characterKey('a'), characterKey('b')},
+                         {"rgb:0/0/0"}},
+        ColourAnswerCase{"NoColour", {{"\x1b]12;blue\a", 0}, {"", 40 * kMs}}, {}, {}},
+        ColourAnswerCase{"FieldTooLong", {{"\x1b]12;rgb:12345/0/0\a", 0}}, {}, {}},
+        ColourAnswerCase{"AnotherOsc", {{"\x1b]11;rgb:0/0/0\x1b\\", 0}}, {}, {}},
+        // Broken off by a key's sequence: what came is swallowed, the key is kept.
+        ColourAnswerCase{"BrokenOff", {{"\x1b]12;rgb:1\x1b[A", 0}}, {k(KeyKind::Up)}, {}}),
+    [](const auto& param) { return param.param.name; });
+
+// Only while the answer is due: once the colour or the device attributes
+// (which come after it) are in, ESC ] is the Esc key and ] typed at once.
+TEST(KeyDecoder, ColourAnswerIsDueUntilTheDeviceAttributes) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.feed("\x1b]", 0).keys,
+            (std::vector<Key>{k(KeyKind::Escape), characterKey(']')}));
+
+  decoder.expectCursorColour();
+  auto attributes = decoder.feed("\x1b[?62c", 1 * kMs);
+  EXPECT_EQ(attributes.replies, (std::vector<Reply>{{Reply::Kind::DeviceAttributes, {}}}));
+  EXPECT_EQ(decoder.feed("\x1b]", 2 * kMs).keys,
+            (std::vector<Key>{k(KeyKind::Escape), characterKey(']')}));
+
+  decoder.expectCursorColour();
+  EXPECT_EQ(decoder.feed("\x1b]12;rgb:0/0/0\a", 3 * kMs).replies.size(), 1u);
+  EXPECT_EQ(decoder.feed("\x1b]", 4 * kMs).keys,
+            (std::vector<Key>{k(KeyKind::Escape), characterKey(']')}));
+}
+
 // A terminal's own key strings (from terminfo) come before the built-in forms.
 class DecodesTerminalKeys : public testing::TestWithParam<TimedCase> {};
 

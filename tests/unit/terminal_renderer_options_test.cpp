@@ -2,12 +2,15 @@
 // mode; and the too-small message wrapped between words.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/common/pc_palette.h"
 #include "platform/terminal/ascii_glyphs.h"
+#include "platform/terminal/renderer_options.h"
 #include "platform/terminal/vt_renderer.h"
 #include "tests/support/frames.h"
 #include "tests/support/vterm_screen.h"
@@ -110,6 +113,54 @@ TEST(RendererOptions, KeypadModeIsOnWhileTheGameHoldsTheTerminal) {
   EXPECT_TRUE(screen.applicationCursorKeys());
   EXPECT_EQ(renderer.render(blankFrame(), CursorView{2, 2, true, false}).find("\x1b[?1h"),
             std::string::npos);
+}
+
+// The cursor's colour: the game's grey while it runs, and at the end the
+// terminal's own, by OSC 112 where the terminal has it, otherwise as the
+// terminal answered it at start (asked for only there); unanswered, and on
+// the Linux console, it is left alone.
+TEST(RendererOptions, CursorColourIsPutBackAsTheTerminalCan) {
+  struct Case {
+    const char* term;
+    bool cs;  // the entry has Cs
+    std::optional<std::string> answered;
+    bool asks;
+    std::string off;  // empty: the colour is left alone
+  };
+  const std::string grey = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+  const Case cases[] = {
+      {"rxvt-unicode-256color", false, "rgb:1234/5678/9abc", true,
+       "\x1b]12;rgb:1234/5678/9abc\x1b\\"},
+      {"rxvt-unicode-256color", false, std::nullopt, true, ""},
+      {"mlterm", false, "rgba:ffff/0/0/ffff", true, "\x1b]12;rgba:ffff/0/0/ffff\x1b\\"},
+      {"xterm-256color", false, std::nullopt, false, "\x1b]112\x1b\\"},
+      {"vt220", true, std::nullopt, false, "\x1b]112\x1b\\"},
+      {"linux", false, std::nullopt, false, ""},
+  };
+  const char* before = std::getenv("TERM");
+  std::string saved = before ? before : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.answered ? " answered" : ""));
+    setenv("TERM", c.term, 1);
+    platform::terminal::TerminfoEntry entry;
+    if (c.cs) entry.strings["Cs"] = "\x1b]12;%p1%s\a";
+    platform::terminal::StartAnswers answers;
+    answers.cursorColour = c.answered;
+    EXPECT_EQ(platform::terminal::asksCursorColour(entry), c.asks);
+    RendererOptions options = platform::terminal::rendererOptions(entry, std::nullopt, answers, 80);
+    if (c.off.empty()) {
+      EXPECT_EQ(options.modesOn.find("\x1b]12;"), std::string::npos);
+      EXPECT_EQ(options.modesOff.find("\x1b]"), std::string::npos);
+    } else {
+      EXPECT_NE(options.modesOn.find(grey), std::string::npos);
+      EXPECT_NE(options.modesOff.find(c.off), std::string::npos);
+    }
+  }
+  if (before) {
+    setenv("TERM", saved.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
 }
 
 // The message at several widths, read row by row: a word broken at the edge

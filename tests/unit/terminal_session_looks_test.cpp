@@ -57,6 +57,32 @@ TEST(TerminalSession, TitleAndCursorColourOnlyWhereTheTerminalTakesThem) {
   }
 }
 
+// A terminal that cannot put its own cursor colour back (no OSC 112, as
+// urxvt's entry says) is asked for it at start; where it answers, the
+// game's grey is set, and the colour it answered is set again at the end,
+// also when a signal ends the game.
+TEST(TerminalSession, CursorColourTheTerminalAnsweredIsPutBack) {
+  for (int signal : {0, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    PtyChild pty(25, 80);
+    pty.screen.cursorColourAnswer = "rgb:1234/5678/9abc";
+    pty.start([](int report) {
+      setenv("TERM", "rxvt-unicode-256color", 1);
+      return showReadyUntilQ(report);
+    });
+    ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+    EXPECT_EQ(pty.screen.cursorColour(), "rgb:aa/aa/aa");
+    if (signal) {
+      pty.signalGame(signal);
+    } else {
+      pty.type("q");
+    }
+    int status = pty.finish();
+    EXPECT_TRUE(signal ? killedBy(status, signal) : exitedWith(status, 0));
+    EXPECT_EQ(pty.screen.cursorColour(), "rgb:1234/5678/9abc");
+  }
+}
+
 // In an 8-bit terminal the probe glyph takes two columns: the game draws
 // with plain ASCII stand-ins, and says at the end how to get the full picture.
 TEST(TerminalSession, EightBitTerminalGetsTheAsciiStandInsAndTheAdviceAtTheEnd) {

@@ -153,6 +153,9 @@ struct AnswersCase {
   Answers answers;
   std::string start;  // where the game starts: below the shell's three lines, if it can tell
   bool kitty;
+  // The game's TERM; none: the runner's. urxvt's entry has no Cs, so the
+  // cursor's colour is asked for too.
+  const char* term = nullptr;
 };
 void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
 
@@ -167,8 +170,9 @@ TEST_P(StartUpQuestions, NeverHoldTheStartLong) {
   pty.screen.speaksKitty = c.answers == Answers::Everything;
   pty.dropCursorAnswers = c.answers == Answers::OnlyDeviceAttributes;
   pty.holdAnswers = c.answers == Answers::Nothing;
-  pty.start([](int report) {
+  pty.start([&c](int report) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (c.term) setenv("TERM", c.term, 1);
     auto started = std::chrono::steady_clock::now();
     std::string error;
     auto session = openSession(error);
@@ -204,11 +208,15 @@ TEST_P(StartUpQuestions, NeverHoldTheStartLong) {
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalSession, StartUpQuestions,
-    testing::Values(AnswersCase{"TerminalAnswersEverything", Answers::Everything, "start 4,1\n",
-                                true},
-                    AnswersCase{"TerminalAnswersOnlyTheDeviceAttributes",
-                                Answers::OnlyDeviceAttributes, "start 1,1\n", false},
-                    AnswersCase{"TerminalNeverAnswers", Answers::Nothing, "start 1,1\n", false}),
+    testing::Values(
+        AnswersCase{"TerminalAnswersEverything", Answers::Everything, "start 4,1\n", true},
+        AnswersCase{"TerminalAnswersOnlyTheDeviceAttributes", Answers::OnlyDeviceAttributes,
+                    "start 1,1\n", false},
+        AnswersCase{"TerminalNeverAnswers", Answers::Nothing, "start 1,1\n", false},
+        AnswersCase{"UrxvtAnswersOnlyTheDeviceAttributes", Answers::OnlyDeviceAttributes,
+                    "start 1,1\n", false, "rxvt-unicode-256color"},
+        AnswersCase{"UrxvtNeverAnswers", Answers::Nothing, "start 1,1\n", false,
+                    "rxvt-unicode-256color"}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace
