@@ -19,9 +19,8 @@ using platform::common::FrontEnd;
 // A front end built as a module (vornakester-NAME.so): installed in the
 // game's library folder, or beside the binary in a build tree. It is loaded
 // only when played on, so its libraries cost the other front ends nothing.
-template <const char* kName>
-std::unique_ptr<FrontEnd> fromModule(std::string& error) {
-  std::string file = std::string("vornakester-") + kName + ".so";
+std::unique_ptr<FrontEnd> fromModule(const std::string& name, std::string& error) {
+  std::string file = "vornakester-" + name + ".so";
   std::error_code failed;
   std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", failed);
   if (failed) {
@@ -35,7 +34,7 @@ std::unique_ptr<FrontEnd> fromModule(std::string& error) {
       std::filesystem::exists(installed, failed) ? installed : folder / file;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
-    error = std::string("cannot load the ") + kName + " front end: " + dlerror();
+    error = "cannot load the " + name + " front end: " + dlerror();
     return nullptr;
   }
   // Left loaded until the program ends: SDL and the C library keep hooks in it.
@@ -47,8 +46,6 @@ std::unique_ptr<FrontEnd> fromModule(std::string& error) {
   return std::unique_ptr<FrontEnd>(entry());
 }
 
-constexpr char kWindow[] = "window";
-
 bool always() { return true; }
 bool onlyWhenAsked() { return false; }
 
@@ -57,14 +54,15 @@ bool named(const char* variable) {
   return value && *value;
 }
 
-bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
-
+// One line for each front end. One built as a module makes itself by
+// fromModule with the module's name: platform/<name>/ builds vornakester-<name>.so.
 constexpr std::array kFrontEnds = {
     FrontEndEntry{"", "", always, platform::terminal::terminalFrontEnd},
     FrontEndEntry{"--window",
                   "play in a window of its own, with the PC's colours, font\n"
                   "                  and keys, instead of in the terminal",
-                  displayNamed, fromModule<kWindow>},
+                  [] { return named("DISPLAY") || named("WAYLAND_DISPLAY"); },
+                  [](std::string& error) { return fromModule("window", error); }},
     FrontEndEntry{"--screen-reader",
                   "plain lines for a screen reader or a braille display: at\n"
                   "                  each prompt the lines that changed, in reading order, with\n"
