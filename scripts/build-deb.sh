@@ -10,13 +10,16 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DVORNAKESTER_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 desktop-file-validate "$top/doc/org.vornakester.Vornakester.desktop"
 "$top/scripts/validate-metainfo" "$top/doc/org.vornakester.Vornakester.metainfo.xml" >/dev/null
 cmake --build "$dir"
 # The compilers' version notes (.comment) are of no use in a package; cpack
-# strips the symbols.
-objcopy --remove-section=.comment "$dir/vornakester"
+# strips the symbols. The front ends' modules are the binary's too.
+for file in "$dir/vornakester" "$dir"/vornakester-*.so; do
+  objcopy --remove-section=.comment "$file"
+done
 rm -f "$dir"/vornakester_*.deb
 cpack --config "$dir/CPackConfig.cmake" -B "$dir" -G DEB >/dev/null
 deb=$(ls "$dir"/vornakester_*.deb)
