@@ -125,6 +125,11 @@ int PtyChild::runShell(const std::function<int(int report)>& body, bool quietStd
     // As a game started from an interactive shell: a test runner started
     // in the background would pass SIGINT and SIGQUIT on ignored.
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU}) signal(s, SIG_DFL);
+    // The terminal libvterm plays, whatever terminal the tests were started
+    // from (none, or TERM=dumb, would make the session write plain lines);
+    // a test that wants another sets its own in the body.
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
     close(shell_.write);
     dup2(slave_, STDIN_FILENO);
     dup2(slave_, STDOUT_FILENO);
