@@ -78,16 +78,16 @@ var vornakesterPage = (function () {
   let draws = 0;
   let wake = null;  // ends the game's current wait
 
-  // Everything the game needs is fetched at once, side by side, while this
-  // script runs: the WebAssembly compiles as it downloads (index.html asks
-  // for both before this script has come).
+  // Everything the game needs was asked for by index.html before this
+  // script came, and the WebAssembly compiles as it downloads
+  // (vornakesterFetches, vornakesterCompiled); here each answer is checked.
   function cannotFetch(name) {
     missing = true;
     running = false;
     message.textContent = `${name} could not be fetched from the server: check the connection and reload the page.`;
   }
   function fetchFile(name) {
-    return fetch(name).then((response) => {
+    return vornakesterFetches[name].then((response) => {
       if (!response.ok) throw new Error(`${name}: ${response.status}`);
       return response;
     }).catch((problem) => {
@@ -105,15 +105,13 @@ var vornakesterPage = (function () {
   }
 
   Module['instantiateWasm'] = (imports, receiveInstance) => {
-    wasmFetched.then((response) => WebAssembly.instantiateStreaming(response.clone(), imports).catch(
-      // A server that does not call it application/wasm: compiled once it is all here.
-      () => response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))))
-      .then((result) => receiveInstance(result.instance, result.module), (problem) => {
-        if (missing) return;
-        console.error('Vornakester: the WebAssembly did not start:', problem);
-        running = false;
-        message.textContent = 'The game stopped on an internal fault.';
-      });
+    wasmFetched.then(() => vornakesterCompiled).then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => receiveInstance(instance, module))).catch((problem) => {
+      if (missing) return;
+      console.error('Vornakester: the WebAssembly did not start:', problem);
+      running = false;
+      message.textContent = 'The game stopped on an internal fault.';
+    });
     return {};
   };
 
@@ -415,6 +413,7 @@ var vornakesterPage = (function () {
     if (begun) return;
     waitingToBegin = true;
     addRunDependency('vornakester-start');
+    vornakesterStorage.checkStore();  // the start screen is this page's first frame
   });
   Module['onRuntimeInitialized'] = () => { started = true; };
   Module['onAbort'] = () => {
@@ -422,10 +421,12 @@ var vornakesterPage = (function () {
     if (!missing) message.textContent = 'The game stopped on an internal fault.';
   };
 
-  // After the first frame, the service worker keeps the site's files, so
-  // the next start needs no network.
+  // After the first frame: whether the browser keeps a store (the line
+  // under the screen when it does not), and the service worker, which keeps
+  // the site's files, so the next start needs no network.
   let firstFrame = true;
   function afterFirstFrame() {
+    vornakesterStorage.checkStore();
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       navigator.serviceWorker.register('service-worker.js').catch((problem) =>
         console.warn('Vornakester: the game cannot be kept for offline play:', problem));
