@@ -30,6 +30,8 @@ var vornakesterPage = (function () {
   const kReadLinesKey = 'vornakester.readLines';
   const kLinesKept = 200;
   let entryLine = null;  // the entry being typed, which its echo extends
+  // Read after the first frame (localStorage's first use waits on the
+  // browser); until then the lines are kept, as the page starts.
   function rememberedReadLines() {
     try {
       return localStorage.getItem(kReadLinesKey) !== 'off';
@@ -45,7 +47,6 @@ var vornakesterPage = (function () {
       entryLine = null;
     }
   }
-  showReadLines(rememberedReadLines());
   readLines.addEventListener('change', () => {
     try {
       localStorage.setItem(kReadLinesKey, readLines.checked ? 'on' : 'off');
@@ -235,10 +236,18 @@ var vornakesterPage = (function () {
   // The mute button: muted, nothing is played, as before the audio starts;
   // the game keeps its time either way. Remembered for the next visit.
   const kMutedKey = 'vornakester.muted';
-  let muted = false;
-  try {
-    muted = localStorage.getItem(kMutedKey) === '1';
-  } catch (problem) {}  // storage blocked: not remembered
+  let muted = false;  // until the remembered choice is read, after the first frame
+  function rememberedMuted() {
+    try {
+      return localStorage.getItem(kMutedKey) === '1';
+    } catch (problem) {
+      return false;  // storage blocked: not remembered
+    }
+  }
+  function stopTones() {
+    for (const source of sources) source.stop();
+    sources.clear();
+  }
   function showMute() {
     muteButton.textContent = muted ? 'Unmute' : 'Mute';
     muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
@@ -249,10 +258,7 @@ var vornakesterPage = (function () {
     try {
       localStorage.setItem(kMutedKey, muted ? '1' : '0');
     } catch (problem) {}
-    if (muted) {
-      for (const source of sources) source.stop();
-      sources.clear();
-    }
+    if (muted) stopTones();
     showMute();
     typing.focus({preventScroll: true});
   });
@@ -413,7 +419,7 @@ var vornakesterPage = (function () {
     if (begun) return;
     waitingToBegin = true;
     addRunDependency('vornakester-start');
-    vornakesterStorage.checkStore();  // the start screen is this page's first frame
+    setTimeout(afterFirstFrame, 0);  // the start screen is this page's first frame
   });
   Module['onRuntimeInitialized'] = () => { started = true; };
   Module['onAbort'] = () => {
@@ -421,11 +427,21 @@ var vornakesterPage = (function () {
     if (!missing) message.textContent = 'The game stopped on an internal fault.';
   };
 
-  // After the first frame: whether the browser keeps a store (the line
-  // under the screen when it does not), and the service worker, which keeps
-  // the site's files, so the next start needs no network.
+  // After the first frame (the game's, or the start screen): the choices
+  // remembered from the last visit, whether the browser keeps a store (the
+  // line under the screen when it does not), and the service worker, which
+  // keeps the site's files, so the next start needs no network.
   let firstFrame = true;
+  let afterFirstFrameDone = false;
   function afterFirstFrame() {
+    if (afterFirstFrameDone) return;
+    afterFirstFrameDone = true;
+    showReadLines(rememberedReadLines());
+    if (rememberedMuted() && !muted) {
+      muted = true;
+      stopTones();
+      showMute();
+    }
     vornakesterStorage.checkStore();
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       navigator.serviceWorker.register('service-worker.js').catch((problem) =>
