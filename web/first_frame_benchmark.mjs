@@ -1,14 +1,17 @@
 // How long after navigation headless Chromium shows the game's first frame,
 // beside a page that puts one blank image on its one canvas: the median of
 // cold loads (each in a new browser context: no cache, no service worker),
-// the two pages taking turns in one browser.
+// the pages taking turns in one browser. A second folder (an earlier build
+// of the site) is measured in the same run, its loads taking turns with the
+// others, so the two builds meet the same load on the machine.
 //
-//   node first_frame_benchmark.mjs SITE_FOLDER [LOADS]
+//   node first_frame_benchmark.mjs SITE_FOLDER [LOADS] [EARLIER_SITE_FOLDER]
 import {openBrowser} from './harness.mjs';
 
 const site = process.argv[2];
 const loads = Number(process.argv[3] || 10);
-const {browser, url, close} = await openBrowser(site);
+const earlierSite = process.argv[4] || null;
+const {browser, url, close} = await openBrowser(site, earlierSite);
 
 // The time of the animation frame after the page first puts pixels on a
 // canvas: the frame that shows them.
@@ -43,17 +46,23 @@ const median = (values) => {
 
 try {
   await coldLoad(url + '?autostart');  // the browser's own first start is not measured
+  if (earlierSite) await coldLoad(url + 'beside/?autostart');
   const game = [];
+  const earlier = [];
   const blank = [];
   for (let i = 0; i < loads; ++i) {
     game.push(await coldLoad(url + '?autostart'));
+    if (earlierSite) earlier.push(await coldLoad(url + 'beside/?autostart'));
     blank.push(await coldLoad(url + 'reference/' + encodeURIComponent('one blank canvas')));
   }
   const figure = (values) => `${median(values).toFixed(0)} ms`;
+  const ratio = (values) => (median(values) / median(blank)).toFixed(2);
   console.log(`first frame after navigation, median of ${loads} cold loads:`);
-  console.log(`  ${'the game (?autostart)'.padEnd(38)}${figure(game)}`);
+  console.log(`  ${'the game (?autostart)'.padEnd(38)}${figure(game)}  (${ratio(game)} x the blank page)`);
+  if (earlierSite) {
+    console.log(`  ${'the earlier build (?autostart)'.padEnd(38)}${figure(earlier)}  (${ratio(earlier)} x)`);
+  }
   console.log(`  ${'a page with one blank canvas'.padEnd(38)}${figure(blank)}`);
-  console.log(`  ${'ratio'.padEnd(38)}${(median(game) / median(blank)).toFixed(2)}`);
 } finally {
   await close();
 }

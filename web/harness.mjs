@@ -54,23 +54,29 @@ document.querySelector('canvas').getContext('2d').putImageData(new ImageData(720
 </script></body></html>`;
 const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 
-// Serves site and starts a headless Chromium with a new, empty profile.
+// Serves site and starts a headless Chromium with a new, empty profile;
+// besides, under /beside/, another site (an earlier build, to compare).
 // setOnline(false) makes the server drop every request, as a lost network
 // does.
-export async function openBrowser(site) {
+export async function openBrowser(site, besideSite = null) {
   let online = true;
   const server = createServer((request, response) => {
     if (!online) {
       request.socket.destroy();
       return;
     }
-    const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
+    let name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
+    let folder = site;
+    if (besideSite && name.startsWith('beside/')) {
+      name = name.slice(7) || 'index.html';
+      folder = besideSite;
+    }
     const reference = kServedPages[decodeURIComponent(name.slice(10))];
     if (name.startsWith('reference/') && Object.hasOwn(kServedPages, decodeURIComponent(name.slice(10)))) {
       response.writeHead(200, {'Content-Type': 'text/html'}).end(reference);
       return;
     }
-    const path = join(site, name);
+    const path = join(folder, name);
     if (name.includes('..') || !existsSync(path)) {
       response.writeHead(404).end();
       return;

@@ -30,6 +30,8 @@ var vornakesterPage = (function () {
   const kReadLinesKey = 'vornakester.readLines';
   const kLinesKept = 200;
   let entryLine = null;  // the entry being typed, which its echo extends
+  // Read after the first frame (localStorage's first use waits on the
+  // browser); until then the lines are kept, as the page starts.
   function rememberedReadLines() {
     try {
       return localStorage.getItem(kReadLinesKey) !== 'off';
@@ -45,7 +47,6 @@ var vornakesterPage = (function () {
       entryLine = null;
     }
   }
-  showReadLines(rememberedReadLines());
   readLines.addEventListener('change', () => {
     try {
       localStorage.setItem(kReadLinesKey, readLines.checked ? 'on' : 'off');
@@ -78,16 +79,16 @@ var vornakesterPage = (function () {
   let draws = 0;
   let wake = null;  // ends the game's current wait
 
-  // Everything the game needs is fetched at once, side by side, while this
-  // script runs: the WebAssembly compiles as it downloads (index.html asks
-  // for both before this script has come).
+  // Everything the game needs was asked for by index.html before this
+  // script came, and the WebAssembly compiles as it downloads
+  // (vornakesterFetches, vornakesterCompiled); here each answer is checked.
   function cannotFetch(name) {
     missing = true;
     running = false;
     message.textContent = `${name} could not be fetched from the server: check the connection and reload the page.`;
   }
   function fetchFile(name) {
-    return fetch(name).then((response) => {
+    return vornakesterFetches[name].then((response) => {
       if (!response.ok) throw new Error(`${name}: ${response.status}`);
       return response;
     }).catch((problem) => {
@@ -105,15 +106,13 @@ var vornakesterPage = (function () {
   }
 
   Module['instantiateWasm'] = (imports, receiveInstance) => {
-    wasmFetched.then((response) => WebAssembly.instantiateStreaming(response.clone(), imports).catch(
-      // A server that does not call it application/wasm: compiled once it is all here.
-      () => response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))))
-      .then((result) => receiveInstance(result.instance, result.module), (problem) => {
-        if (missing) return;
-        console.error('Vornakester: the WebAssembly did not start:', problem);
-        running = false;
-        message.textContent = 'The game stopped on an internal fault.';
-      });
+    wasmFetched.then(() => vornakesterCompiled).then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => receiveInstance(instance, module))).catch((problem) => {
+      if (missing) return;
+      console.error('Vornakester: the WebAssembly did not start:', problem);
+      running = false;
+      message.textContent = 'The game stopped on an internal fault.';
+    });
     return {};
   };
 
@@ -237,10 +236,18 @@ var vornakesterPage = (function () {
   // The mute button: muted, nothing is played, as before the audio starts;
   // the game keeps its time either way. Remembered for the next visit.
   const kMutedKey = 'vornakester.muted';
-  let muted = false;
-  try {
-    muted = localStorage.getItem(kMutedKey) === '1';
-  } catch (problem) {}  // storage blocked: not remembered
+  let muted = false;  // until the remembered choice is read, after the first frame
+  function rememberedMuted() {
+    try {
+      return localStorage.getItem(kMutedKey) === '1';
+    } catch (problem) {
+      return false;  // storage blocked: not remembered
+    }
+  }
+  function stopTones() {
+    for (const source of sources) source.stop();
+    sources.clear();
+  }
   function showMute() {
     muteButton.textContent = muted ? 'Unmute' : 'Mute';
     muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
@@ -251,10 +258,7 @@ var vornakesterPage = (function () {
     try {
       localStorage.setItem(kMutedKey, muted ? '1' : '0');
     } catch (problem) {}
-    if (muted) {
-      for (const source of sources) source.stop();
-      sources.clear();
-    }
+    if (muted) stopTones();
     showMute();
     typing.focus({preventScroll: true});
   });
@@ -415,6 +419,7 @@ var vornakesterPage = (function () {
     if (begun) return;
     waitingToBegin = true;
     addRunDependency('vornakester-start');
+    setTimeout(afterFirstFrame, 0);  // the start screen is this page's first frame
   });
   Module['onRuntimeInitialized'] = () => { started = true; };
   Module['onAbort'] = () => {
@@ -422,10 +427,22 @@ var vornakesterPage = (function () {
     if (!missing) message.textContent = 'The game stopped on an internal fault.';
   };
 
-  // After the first frame, the service worker keeps the site's files, so
-  // the next start needs no network.
+  // After the first frame (the game's, or the start screen): the choices
+  // remembered from the last visit, whether the browser keeps a store (the
+  // line under the screen when it does not), and the service worker, which
+  // keeps the site's files, so the next start needs no network.
   let firstFrame = true;
+  let afterFirstFrameDone = false;
   function afterFirstFrame() {
+    if (afterFirstFrameDone) return;
+    afterFirstFrameDone = true;
+    showReadLines(rememberedReadLines());
+    if (rememberedMuted() && !muted) {
+      muted = true;
+      stopTones();
+      showMute();
+    }
+    vornakesterStorage.checkStore();
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       navigator.serviceWorker.register('service-worker.js').catch((problem) =>
         console.warn('Vornakester: the game cannot be kept for offline play:', problem));

@@ -68,11 +68,13 @@ var vornakesterStorage = (function () {
   const bytesOf = (record) => (record ? new Uint8Array(record.contents) : null);
 
   async function readBytes(name) {
+    await checkStore();
     if (memory) return memory.has(name) ? memory.get(name) : null;
     return inTransaction('readonly', async (files) => bytesOf(await request(files.get(name))));
   }
 
   async function writeBytes(name, bytes, onlyIfThere) {
+    await checkStore();
     if (memory) {
       if (onlyIfThere && !memory.has(name)) return kMissing;
       memory.set(name, bytes);
@@ -104,8 +106,32 @@ var vornakesterStorage = (function () {
   }
   let storeNote = '';
 
-  // Whether the browser keeps a store at all: asked once, before the game
-  // starts.
+  // Whether the browser keeps a store at all: asked once, after the first
+  // frame (page.js) or at the first read or write, whichever comes first;
+  // every use waits for the answer (and for the files the game wanted made).
+  let checked = null;
+  const toEnsure = [];  // files the game wants there before the store was checked
+  function checkStore() {
+    if (!checked) checked = probe().then(() => Promise.all(toEnsure.map(ensureNow)));
+    return checked;
+  }
+
+  async function ensureNow(name) {
+    try {
+      if (memory) {
+        if (!memory.has(name)) memory.set(name, new Uint8Array(0));
+        return;
+      }
+      await inTransaction('readwrite', async (files) => {
+        if ((await request(files.getKey(name))) === undefined) {
+          files.add({contents: new Uint8Array(0)}, name);
+        }
+      });
+    } catch (problem) {
+      // The save that follows meets the same store and says so.
+      warn('the store did not make the save file', problem);
+    }
+  }
   async function probe() {
     try {
       if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
@@ -186,14 +212,11 @@ var vornakesterStorage = (function () {
     return error ? UTF8ToString(_vornakester_error_text(error)) : '';
   }
 
-  Module['preRun'] = (Module['preRun'] || []).concat([() => {
-    addRunDependency('vornakester-store');
-    probe().then(() => removeRunDependency('vornakester-store'));
-  }]);
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', addControls);
   else addControls();
 
   return {
+    checkStore,
     // Up to limit bytes of name into buffer: their count, or kMissing.
     async read(name, buffer, limit) {
       try {
@@ -208,22 +231,11 @@ var vornakesterStorage = (function () {
       }
     },
     // Makes name an empty file where it is missing; a file there stays.
-    async ensure(name) {
-      try {
-        if (memory) {
-          if (!memory.has(name)) memory.set(name, new Uint8Array(0));
-          return 0;
-        }
-        return await inTransaction('readwrite', async (files) => {
-          if ((await request(files.getKey(name))) === undefined) {
-            files.add({contents: new Uint8Array(0)}, name);
-          }
-          return 0;
-        });
-      } catch (problem) {
-        warn('the store did not make the save file', problem);
-        return kRefused;
-      }
+    // The game asks at its start: the store does it once it has been
+    // checked, after the first frame, and every later use waits for it.
+    ensure(name) {
+      if (checked) checked = checked.then(() => ensureNow(name));
+      else toEnsure.push(name);
     },
     // Replaces name, which must be there, with bytes: whole or not at all.
     async replace(name, bytes) {

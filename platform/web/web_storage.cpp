@@ -4,12 +4,13 @@
 
 #include <utility>
 
-// The page's side lives in web/storage.js. Each call waits (through
+// The page's side lives in web/storage.js. A read and a replace wait (through
 // Asyncify) for the store's answer: a length or one of the answers below.
 EM_ASYNC_JS(int, jsStoreRead, (const char* name, char* buffer, int limit),
             { return await vornakesterStorage.read(UTF8ToString(name), buffer, limit); });
-EM_ASYNC_JS(int, jsStoreEnsure, (const char* name),
-            { return await vornakesterStorage.ensure(UTF8ToString(name)); });
+// The store makes the file in the background, after the first frame; its
+// next read or write waits for that.
+EM_JS(void, jsStoreEnsure, (const char* name), { vornakesterStorage.ensure(UTF8ToString(name)); });
 EM_ASYNC_JS(int, jsStoreReplace, (const char* name, const char* bytes, int length), {
   return await vornakesterStorage.replace(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
@@ -50,7 +51,8 @@ FileFault WebStorage::readPicture(const std::string& name, std::size_t limit, st
 
 FileFault WebStorage::ensureExists(const std::string& path) {
   if (!inFolder(path)) return FileFault::PathNotFound;
-  return faultOf(jsStoreEnsure(path.c_str()));
+  jsStoreEnsure(path.c_str());
+  return FileFault::None;
 }
 
 FileFault WebStorage::replace(const std::string& path, std::string_view bytes) {
