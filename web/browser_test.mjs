@@ -709,6 +709,20 @@ try {
     await phone.tap('#keys [data-key="Enter"]');
     const rows = await waitForPrompt(phone, 18, 'Choice (1-7):');
     assert.match(row(rows, 3), /^Location: Dail Up Menu/);
+    // An Android keyboard: a keydown that names no key, then the text as a
+    // composition committed; the character reaches the game once.
+    const ime = await phone.createCDPSession();
+    await ime.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', key: 'Unidentified',
+      windowsVirtualKeyCode: 229});
+    await ime.send('Input.imeSetComposition', {text: '3', selectionStart: 1, selectionEnd: 1});
+    await ime.send('Input.insertText', {text: '3'});
+    await ime.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Unidentified',
+      windowsVirtualKeyCode: 229});
+    await ime.detach();
+    await waitForRow(phone, 18, 'Choice (1-7):  3');
+    await phone.tap('#keys [data-key="ArrowLeft"]');
+    await phone.tap('#keys [data-key="Delete"]');
+    await waitFor(phone, 'the composed entry emptied', (emptied) => row(emptied, 18) === 'Choice (1-7):');
     // The whole width in portrait, the keys under the screen, all in view.
     const canvas = await canvasLook(phone);
     const keys = await boxOf(phone, '#keys');
