@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "console/text_screen.h"
 #include "platform/common/pixel_screen.h"
 #include "tests/support/png_file.h"
 
@@ -44,20 +46,18 @@ constexpr int kLetterSize = 6;
   std::exit(1);
 }
 
+// The picture as the game loads it: the console's screen-image reader.
 platform::Cells readPicture(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  constexpr std::size_t kHeader = 7;
-  if (!file || bytes.size() < kHeader + 2 * kRows * kColumns ||
-      static_cast<unsigned char>(bytes[0]) != 253) {
+  if (!file) fail("cannot read " + path);
+  console::TextScreen screen;
+  try {
+    screen.showScreenImage(bytes);
+  } catch (const std::exception&) {
     fail(path + " is not a built picture");
   }
-  platform::Cells cells;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    cells[i].ch = static_cast<std::uint8_t>(bytes[kHeader + 2 * i]);
-    cells[i].attr = static_cast<std::uint8_t>(bytes[kHeader + 2 * i + 1]);
-  }
-  return cells;
+  return screen.cells();
 }
 
 // The frame's corners and sides and the letter, taken from the picture and
