@@ -23,6 +23,21 @@ var vornakesterPage = (function () {
   const fullScreen = document.getElementById('full-screen');
   const muteButton = document.getElementById('mute');
 
+  // The player's choices kept for the next visit; where the browser blocks
+  // its storage, nothing is remembered.
+  function remembered(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch (problem) {
+      return null;
+    }
+  }
+  function remember(key, value) {
+    try {
+      localStorage.setItem(key, value);
+    } catch (problem) {}
+  }
+
   // The game's plain lines for a screen reader, in a log that the page
   // does not show; a remembered checkbox turns it off.
   const lines = document.getElementById('lines');
@@ -32,13 +47,7 @@ var vornakesterPage = (function () {
   let entryLine = null;  // the entry being typed, which its echo extends
   // Read after the first frame (localStorage's first use waits on the
   // browser); until then the lines are kept, as the page starts.
-  function rememberedReadLines() {
-    try {
-      return localStorage.getItem(kReadLinesKey) !== 'off';
-    } catch (e) {
-      return true;
-    }
-  }
+  const rememberedReadLines = () => remembered(kReadLinesKey) !== 'off';
   function showReadLines(on) {
     readLines.checked = on;
     lines.setAttribute('aria-live', on ? 'polite' : 'off');
@@ -48,9 +57,7 @@ var vornakesterPage = (function () {
     }
   }
   readLines.addEventListener('change', () => {
-    try {
-      localStorage.setItem(kReadLinesKey, readLines.checked ? 'on' : 'off');
-    } catch (e) {}
+    remember(kReadLinesKey, readLines.checked ? 'on' : 'off');
     showReadLines(readLines.checked);
     typing.focus({preventScroll: true});
   });
@@ -237,13 +244,7 @@ var vornakesterPage = (function () {
   // the game keeps its time either way. Remembered for the next visit.
   const kMutedKey = 'vornakester.muted';
   let muted = false;  // until the remembered choice is read, after the first frame
-  function rememberedMuted() {
-    try {
-      return localStorage.getItem(kMutedKey) === '1';
-    } catch (problem) {
-      return false;  // storage blocked: not remembered
-    }
-  }
+  const rememberedMuted = () => remembered(kMutedKey) === '1';
   function stopTones() {
     for (const source of sources) source.stop();
     sources.clear();
@@ -255,9 +256,7 @@ var vornakesterPage = (function () {
   showMute();
   muteButton.addEventListener('click', () => {
     muted = !muted;
-    try {
-      localStorage.setItem(kMutedKey, muted ? '1' : '0');
-    } catch (problem) {}
+    remember(kMutedKey, muted ? '1' : '0');
     if (muted) stopTones();
     showMute();
     typing.focus({preventScroll: true});
