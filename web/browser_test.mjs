@@ -457,19 +457,18 @@ try {
       lines.some((line) => line.startsWith('Device fault in module VORNAKES at address ')));
     assert.ok(!rows.some((line) => line.startsWith('Your game has been saved!')));
     assert.equal(await storedFile(broken, 'VORNAKES.SAV'), saved);
-    // The store's only record is the save; the game's folder in memory
-    // (emscripten's FS is a global of the page) holds the pictures alone.
+    // The store's only record is the save: the refused replace left nothing behind.
     const kept = await broken.evaluate(() => new Promise((resolve) => {
       const open = indexedDB.open('vornakester', 1);
       open.onsuccess = () => {
         const keys = open.result.transaction('files').objectStore('files').getAllKeys();
         keys.onsuccess = () => {
           open.result.close();
-          resolve({keys: keys.result, folder: FS.readdir('/vornakester').sort()});
+          resolve(keys.result);
         };
       };
     }));
-    assert.deepEqual(kept, {keys: ['VORNAKES.SAV'], folder: ['.', '..', 'die.b', 'intro.b', 'kudos.b']});
+    assert.deepEqual(kept, ['VORNAKES.SAV']);
     await waitFor(broken, 'the final prompt', (lines) =>
       lines.some((line) => line.startsWith('Hit any key to return to system')));
     await context.close();

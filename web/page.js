@@ -7,7 +7,6 @@ var vornakesterPage = (function () {
   const kWidth = 720;
   const kHeight = 400;
   const kSampleRate = 48000;  // the desktop square wave's rate
-  const kFolder = '/vornakester';
   const kPictures = ['intro.b', 'die.b', 'kudos.b'];
 
   const main = document.querySelector('main');
@@ -106,11 +105,9 @@ var vornakesterPage = (function () {
   const wasmFetched = fetchFile('vornakester.wasm');
   const picturesFetched = Promise.all(kPictures.map(
     (name) => fetchFile(name).then((response) => response.arrayBuffer())));
-  picturesFetched.catch(() => {});  // said on the line; prepareFolder waits for it
-
-  function writePictures(pictures) {
-    pictures.forEach((bytes, i) => FS.writeFile(kFolder + '/' + kPictures[i], new Uint8Array(bytes)));
-  }
+  picturesFetched.catch(() => {});  // said on the line; waitForPictures waits for it
+  // The pictures the game reads, by name, once they have all come.
+  const pictures = new Map();
 
   Module['instantiateWasm'] = (imports, receiveInstance) => {
     wasmFetched.then(() => vornakesterCompiled).then((module) => WebAssembly.instantiate(module, imports)
@@ -403,17 +400,16 @@ var vornakesterPage = (function () {
   });
   typing.focus({preventScroll: true});
 
-  function prepareFolder() {
-    FS.mkdir(kFolder);
-    addRunDependency('vornakester-folder');
-    picturesFetched.then(writePictures).then(() => {
-      FS.chdir(kFolder);
+  function waitForPictures() {
+    addRunDependency('vornakester-pictures');
+    picturesFetched.then((fetched) => {
+      fetched.forEach((bytes, i) => pictures.set(kPictures[i], new Uint8Array(bytes)));
       message.textContent = '';
-      removeRunDependency('vornakester-folder');
+      removeRunDependency('vornakester-pictures');
     }, () => {});  // a picture that cannot be fetched has said so; the game does not start
   }
 
-  Module['preRun'] = [prepareFolder];
+  Module['preRun'] = [waitForPictures];
   Module['preRun'].push(() => {
     if (begun) return;
     waitingToBegin = true;
@@ -472,6 +468,15 @@ var vornakesterPage = (function () {
   };
 
   return {
+    // The start of the picture name, at most limit bytes copied to pointer:
+    // their count, or -1 where the game has no such picture.
+    readPicture(name, pointer, limit) {
+      const bytes = pictures.get(name);
+      if (!bytes) return -1;
+      const start = bytes.subarray(0, limit);
+      HEAPU8.set(start, pointer);
+      return start.length;
+    },
     drawRows(pointer, firstRow, rowCount) {
       ++draws;
       const bytes = new Uint8ClampedArray(HEAPU8.buffer, pointer, kWidth * kHeight * 4);

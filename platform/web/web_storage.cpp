@@ -14,6 +14,9 @@ EM_JS(void, jsStoreEnsure, (const char* name), { vornakesterStorage.ensure(UTF8T
 EM_ASYNC_JS(int, jsStoreReplace, (const char* name, const char* bytes, int length), {
   return await vornakesterStorage.replace(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
+// The pictures came with the page (web/page.js), whole, before the game started.
+EM_JS(int, jsPictureRead, (const char* name, char* buffer, int limit),
+      { return vornakesterPage.readPicture(UTF8ToString(name), buffer, limit); });
 
 namespace platform::web {
 
@@ -46,7 +49,12 @@ FileFault WebStorage::readStart(const std::string& path, std::size_t limit, std:
 }
 
 FileFault WebStorage::readPicture(const std::string& name, std::size_t limit, std::string& bytes) {
-  return pictures_.readStart(name, limit, bytes);
+  std::string read(limit, '\0');
+  int answer = jsPictureRead(name.c_str(), read.data(), static_cast<int>(limit));
+  if (answer < 0) return faultOf(answer);
+  read.resize(static_cast<std::size_t>(answer));
+  bytes = std::move(read);
+  return FileFault::None;
 }
 
 FileFault WebStorage::ensureExists(const std::string& path) {

@@ -1,15 +1,14 @@
 // The browser's Storage: the save file in the page's IndexedDB store
 // (web/storage.js), read afresh at every read, so that two tabs behave as two
 // games in one folder; where the browser keeps no store, in the page's memory
-// for as long as the page is open. The pictures come with the page, in
-// emscripten's files. Built only with emscripten (web/CMakeLists.txt).
+// for as long as the page is open. The pictures come with the page
+// (web/page.js). Built only with emscripten (web/CMakeLists.txt).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_storage.h"
 
 namespace platform::web {
 
@@ -23,9 +22,6 @@ class WebStorage final : public Storage {
   FileFault replace(const std::string& path, std::string_view bytes) override;
   // A replace leaves nothing behind in the store.
   void removeStaleTemporaryFiles(const std::string&) override {}
-
- private:
-  posix::PosixStorage pictures_;
 };
 
 }  // namespace platform::web
