@@ -1,12 +1,14 @@
 // How long after navigation headless Chromium shows the game's first frame,
-// beside a page that puts one blank image on its one canvas: the median of
-// cold loads (each in a new browser context: no cache, no service worker),
+// beside a page that puts one blank image on its one canvas, and beside
+// the two things the game's frame waits for, each alone (the page's own
+// elements, and fetching and compiling the WebAssembly): the median of cold
+// loads (each in a new browser context: no cache, no service worker),
 // the pages taking turns in one browser. A second folder (an earlier build
 // of the site) is measured in the same run, its loads taking turns with the
 // others, so the two builds meet the same load on the machine.
 //
 //   node first_frame_benchmark.mjs SITE_FOLDER [LOADS] [EARLIER_SITE_FOLDER]
-import {openBrowser} from './harness.mjs';
+import {kFirstFrameParts, openBrowser} from './harness.mjs';
 
 const site = process.argv[2];
 const loads = Number(process.argv[3] || 10);
@@ -50,19 +52,25 @@ try {
   const game = [];
   const earlier = [];
   const blank = [];
+  const parts = Object.fromEntries(Object.keys(kFirstFrameParts).map((name) => [name, []]));
+  const reference = (name) => url + 'reference/' + encodeURIComponent(name);
   for (let i = 0; i < loads; ++i) {
     game.push(await coldLoad(url + '?autostart'));
     if (earlierSite) earlier.push(await coldLoad(url + 'beside/?autostart'));
-    blank.push(await coldLoad(url + 'reference/' + encodeURIComponent('one blank canvas')));
+    for (const name of Object.keys(parts)) parts[name].push(await coldLoad(reference(name)));
+    blank.push(await coldLoad(reference('one blank canvas')));
   }
   const figure = (values) => `${median(values).toFixed(0)} ms`;
   const ratio = (values) => (median(values) / median(blank)).toFixed(2);
   console.log(`first frame after navigation, median of ${loads} cold loads:`);
-  console.log(`  ${'the game (?autostart)'.padEnd(38)}${figure(game)}  (${ratio(game)} x the blank page)`);
+  console.log(`  ${'the game (?autostart)'.padEnd(44)}${figure(game)}  (${ratio(game)} x the blank page)`);
   if (earlierSite) {
-    console.log(`  ${'the earlier build (?autostart)'.padEnd(38)}${figure(earlier)}  (${ratio(earlier)} x)`);
+    console.log(`  ${'the earlier build (?autostart)'.padEnd(44)}${figure(earlier)}  (${ratio(earlier)} x)`);
   }
-  console.log(`  ${'a page with one blank canvas'.padEnd(38)}${figure(blank)}`);
+  for (const [name, values] of Object.entries(parts)) {
+    console.log(`  ${name.padEnd(44)}${figure(values)}  (${ratio(values)} x)`);
+  }
+  console.log(`  ${'a page with one blank canvas'.padEnd(44)}${figure(blank)}`);
 } finally {
   await close();
 }

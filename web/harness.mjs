@@ -46,12 +46,26 @@ export const kReferencePages = {
   'an element that blinks over a canvas': referencePage(kCanvas + kCursor, `
   document.querySelector('div div').style.visibility = shown ? 'visible' : 'hidden';`),
 };
+const kPutBlankImage = `document.querySelector('canvas').getContext('2d').putImageData(new ImageData(720, 400), 0, 0);`;
 // What the first frame is measured against: a page that puts one blank
 // image of the game's size on its one canvas as soon as it loads.
 export const kBlankCanvasPage = `<!doctype html><html><head><link rel="icon" href="data:,">
 </head><body style="margin:0;background:#000">${kCanvas}<script>
-document.querySelector('canvas').getContext('2d').putImageData(new ImageData(720, 400), 0, 0);
+${kPutBlankImage}
 </script></body></html>`;
+// What the game's own first frame is made of, each alone: the site's page
+// with its scripts taken out, putting the blank image as the page is read;
+// and a page that fetches and compiles the site's WebAssembly, then puts
+// the blank image.
+export const kFirstFrameParts = {
+  'the page alone, without its scripts': (folder) => readFileSync(join(folder, 'index.html'), 'utf8')
+    .replace(/<script[^]*?<\/script>\s*/g, '').replace('<head>', '<head><base href="../">')
+    .replace('</body>', `<script>${kPutBlankImage}</script></body>`),
+  'the WebAssembly alone, fetched and compiled': () => `<!doctype html><html><head>
+<link rel="icon" href="data:,"></head><body style="margin:0;background:#000">${kCanvas}<script>
+WebAssembly.compileStreaming(fetch('../vornakester.wasm')).then(() => { ${kPutBlankImage} });
+</script></body></html>`,
+};
 const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 
 // Serves site and starts a headless Chromium with a new, empty profile;
@@ -71,9 +85,13 @@ export async function openBrowser(site, besideSite = null) {
       name = name.slice(7) || 'index.html';
       folder = besideSite;
     }
-    const reference = kServedPages[decodeURIComponent(name.slice(10))];
-    if (name.startsWith('reference/') && Object.hasOwn(kServedPages, decodeURIComponent(name.slice(10)))) {
-      response.writeHead(200, {'Content-Type': 'text/html'}).end(reference);
+    const referenceName = decodeURIComponent(name.slice(10));
+    if (name.startsWith('reference/') && Object.hasOwn(kServedPages, referenceName)) {
+      response.writeHead(200, {'Content-Type': 'text/html'}).end(kServedPages[referenceName]);
+      return;
+    }
+    if (name.startsWith('reference/') && Object.hasOwn(kFirstFrameParts, referenceName)) {
+      response.writeHead(200, {'Content-Type': 'text/html'}).end(kFirstFrameParts[referenceName](folder));
       return;
     }
     const path = join(folder, name);
