@@ -63,14 +63,14 @@ try {
   const figure = (values) => `${median(values).toFixed(0)} ms`;
   const ratio = (values) => (median(values) / median(blank)).toFixed(2);
   console.log(`first frame after navigation, median of ${loads} cold loads:`);
-  console.log(`  ${'the game (?autostart)'.padEnd(44)}${figure(game)}  (${ratio(game)} x the blank page)`);
+  console.log(`  ${'the game (?autostart)'.padEnd(46)}${figure(game)}  (${ratio(game)} x the blank page)`);
   if (earlierSite) {
-    console.log(`  ${'the earlier build (?autostart)'.padEnd(44)}${figure(earlier)}  (${ratio(earlier)} x)`);
+    console.log(`  ${'the earlier build (?autostart)'.padEnd(46)}${figure(earlier)}  (${ratio(earlier)} x)`);
   }
   for (const [name, values] of Object.entries(parts)) {
-    console.log(`  ${name.padEnd(44)}${figure(values)}  (${ratio(values)} x)`);
+    console.log(`  ${name.padEnd(46)}${figure(values)}  (${ratio(values)} x)`);
   }
-  console.log(`  ${'a page with one blank canvas'.padEnd(44)}${figure(blank)}`);
+  console.log(`  ${'a page with one blank canvas'.padEnd(46)}${figure(blank)}`);
 } finally {
   await close();
 }
