@@ -15,7 +15,8 @@ import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {cursor, openBrowser, passIntro, row, screen, waitFor, waitForPrompt, waitForRow}
+import {checkFirstCell, cursor, hackTheSchool, openBrowser, passIntro, restore, row, saveFromMenu,
+  screen, steps, storedFile, type, waitFor, waitForPrompt, waitForRow, watchProblems}
   from './harness.mjs';
 
 const site = process.argv[2];
@@ -66,15 +67,6 @@ async function loadSave(page, path) {
 
 const note = (page) => page.evaluate(() => document.getElementById('storage-note')?.textContent ?? '');
 
-// From the dial-up menu: saves, and is back at the menu.
-async function saveFromMenu(page) {
-  await type(page, '6\r');
-  await waitForRow(page, 7, 'Your game has been saved!');
-  await waitForRow(page, 24, 'Press any key to return to Dail Up menu');
-  await page.keyboard.press('Space');
-  await waitForPrompt(page, 18, 'Choice (1-7):');
-}
-
 // From the dial-up menu: calls the school, which costs a dollar, and hangs up.
 async function callTheSchool(page) {
   await type(page, '1\r');
@@ -83,72 +75,6 @@ async function callTheSchool(page) {
   await waitForPrompt(page, 18, 'Choice (1-7):');
 }
 
-// From the welcome screen: restores, and is at the dial-up menu.
-async function restore(page) {
-  await type(page, '2\r');
-  await waitForRow(page, 6, 'Your game has been restored to its last saved position!');
-  await page.keyboard.press('Space');
-  return waitForPrompt(page, 18, 'Choice (1-7):');
-}
-
-const problems = [];
-function watch(page) {
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      problems.push(`console: ${message.text()} ${message.location()?.url ?? ''}`.trimEnd());
-    }
-  });
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
-  page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
-}
-
-async function type(page, text) {
-  await page.keyboard.type(text);
-}
-
-// Guesses by halving on the hints, declining to bail with one try left.
-async function hackSchoolByHalving(page) {
-  let low = 1;
-  let high = 101;
-  for (let tries = 1; tries <= 7; ++tries) {
-    if (tries === 7) {
-      await waitFor(page, 'the bail question', (rows) =>
-        rows.some((line) => line.startsWith('Do you want to bail? (Y/N)')));
-      await type(page, 'N\r');
-    }
-    await waitFor(page, 'the guess prompt', async (rows) => {
-      const at = await cursor(page);
-      return at.visible && at.column === 23 && rows[at.row - 1].startsWith('Hack the code (1-100):');
-    });
-    const guess = Math.floor((low + high) / 2);
-    await type(page, `${guess}\r`);
-    let hint = '';
-    const rows = await waitFor(page, `the answer to ${guess}`, (lines) => {
-      if (lines.some((line) => line.startsWith('Well done, you hacked it in '))) return true;
-      const at = lines.findIndex((line) => line.trimEnd() === `Tries  ${tries}`);
-      hint = at >= 0 ? lines[at + 1].trimEnd() : '';
-      return hint === 'LOWER.' || hint === 'HIGHER.';
-    });
-    if (rows.some((line) => line.startsWith('Well done, you hacked it in '))) return tries;
-    if (hint === 'LOWER.') high = guess - 1;
-    else low = guess + 1;
-  }
-  throw new Error('seven tries did not find the code');
-}
-
-// The record the page keeps for a file of the game's folder, as text.
-const storedFile = (page, name) => page.evaluate((file) => new Promise((resolve, reject) => {
-  const open = indexedDB.open('vornakester', 1);
-  open.onerror = () => reject(open.error);
-  open.onsuccess = () => {
-    const get = open.result.transaction('files').objectStore('files').get(file);
-    get.onsuccess = () => {
-      open.result.close();
-      resolve(get.result ? new TextDecoder('latin1').decode(get.result.contents) : null);
-    };
-    get.onerror = () => reject(get.error);
-  };
-}), name);
 
 // The lines of the page's log for screen readers, as Chromium's
 // accessibility tree has them.
@@ -186,16 +112,9 @@ const boxOf = (page, selector) => page.evaluate((chosen) => {
 
 const lineUnder = (page) => page.evaluate(() => document.getElementById('message').textContent);
 
-const results = [];
-async function step(name, body) {
-  try {
-    await body();
-    results.push(`ok   ${name}`);
-  } catch (error) {
-    results.push(`FAIL ${name}\n${error.stack || error}`);
-    throw error;
-  }
-}
+const problems = [];
+const watch = (page) => watchProblems(page, problems);
+const {results, step} = steps();
 
 let failed = false;
 try {
@@ -253,17 +172,7 @@ try {
   });
 
   await step('the canvas shows the renderer\'s pixels of a cell', async () => {
-    const compared = await page.evaluate(() => {
-      const image = document.getElementById('screen').getContext('2d').getImageData(0, 0, 9, 16);
-      const shown = [];
-      for (let i = 0; i < image.data.length; i += 4) {
-        shown.push(image.data[i] << 16 | image.data[i + 1] << 8 | image.data[i + 2]);
-      }
-      return {shown, reference: window.vornakester.referenceCell(1, 1)};
-    });
-    assert.deepEqual(compared.shown, compared.reference);
-    // The V of the title: light blue on black.
-    assert.deepEqual([...new Set(compared.reference)].sort(), [0x000000, 0x5555FF]);
+    await checkFirstCell(page);
   });
 
   await step('the editing keys reach the game and neither scroll nor move the focus', async () => {
@@ -319,16 +228,7 @@ try {
   await step('a new game dials the school, with its tune, and hacks it by halving', async () => {
     await type(page, '1\r');
     await waitForPrompt(page, 18, 'Choice (1-7):');
-    const before = await page.evaluate(() => window.vornakester.tonesPlayed());
-    await type(page, '1\r');
-    await waitForRow(page, 6, 'Connected to Eleeto Grammar School');
-    assert.ok(await page.evaluate(() => window.vornakester.tonesPlayed()) > before);
-    await waitForPrompt(page, 12, 'Choice (1-2):');
-    await type(page, '1\r');
-    await waitForRow(page, 6, 'You must hack the student code.');
-    const tries = await hackSchoolByHalving(page);
-    const rows = await waitForRow(page, 24, 'Press any key to return to Dail Up menu');
-    assert.equal(row(rows, 6), `Well done, you hacked it in  ${tries} tries!`);
+    const rows = await hackTheSchool(page);
     assert.match(row(rows, 4), /^Money: {2}264\b/);
   });
 

@@ -1,6 +1,8 @@
-// What the browser test and the idle benchmark share: a static server for
-// the site, Debian's Chromium through puppeteer-core, and reading the game's
-// screen back through the page's test hook.
+// What the browser tests and the benchmarks share: a static server for the
+// site, Debian's Chromium (or Firefox ESR) through puppeteer-core, reading
+// the game's screen back through the page's test hook, and the steps both
+// browsers' tests take.
+import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import {createServer} from 'node:http';
@@ -8,15 +10,18 @@ import {tmpdir} from 'node:os';
 import {delimiter, extname, join} from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-export function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+// The first of names on PATH, unless the variable given names a browser.
+function findBrowser(variable, names) {
+  if (process.env[variable]) return process.env[variable];
   for (const folder of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       if (existsSync(join(folder, name))) return join(folder, name);
     }
   }
-  throw new Error('no chromium on PATH (set CHROMIUM)');
+  throw new Error(`no ${names[0]} on PATH (set ${variable})`);
 }
+const findChromium = () => findBrowser('CHROMIUM', ['chromium', 'chromium-browser']);
+const findFirefox = () => findBrowser('FIREFOX', ['firefox-esr', 'firefox']);
 
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json', '.png': 'image/png'};
@@ -68,11 +73,11 @@ WebAssembly.compileStreaming(fetch('../vornakester.wasm')).then(() => { ${kPutBl
 };
 const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 
-// Serves site and starts a headless Chromium with a new, empty profile;
-// besides, under /beside/, another site (an earlier build, to compare).
-// setOnline(false) makes the server drop every request, as a lost network
-// does.
-export async function openBrowser(site, besideSite = null) {
+// Serves site and starts a headless Chromium (or, asked, Firefox) with a
+// new, empty profile; besides, under /beside/, another site (an earlier
+// build, to compare). setOnline(false) makes the server drop every request,
+// as a lost network does.
+export async function openBrowser(site, besideSite = null, {firefox = false} = {}) {
   let online = true;
   const server = createServer((request, response) => {
     if (!online) {
@@ -103,13 +108,19 @@ export async function openBrowser(site, besideSite = null) {
     response.end(readFileSync(path));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const profile = mkdtempSync(join(tmpdir(), 'vornakester-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
-    defaultViewport: {width: 1600, height: 1000}});
+  const profile = mkdtempSync(join(tmpdir(), 'vornakester-browser-'));
+  const defaultViewport = {width: 1600, height: 1000};
+  let browser;
+  if (firefox) {
+    browser = await puppeteer.launch({browser: 'firefox', executablePath: findFirefox(), headless: true,
+      userDataDir: profile, defaultViewport});
+  } else {
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport});
+  }
   return {
     browser,
     url: `http://127.0.0.1:${server.address().port}/`,
@@ -168,6 +179,128 @@ export async function passIntro(page, key) {
   await page.keyboard.press(key);
   await waitForPrompt(page, 14, 'Choice (1-4):');
 }
+
+// The canvas's top left cell, as the page shows it at a scale of one, is
+// the renderer's: the V of the title, light blue on black.
+export async function checkFirstCell(page) {
+  const compared = await page.evaluate(() => {
+    const image = document.getElementById('screen').getContext('2d').getImageData(0, 0, 9, 16);
+    const shown = [];
+    for (let i = 0; i < image.data.length; i += 4) {
+      shown.push(image.data[i] << 16 | image.data[i + 1] << 8 | image.data[i + 2]);
+    }
+    return {shown, reference: window.vornakester.referenceCell(1, 1)};
+  });
+  assert.deepEqual(compared.shown, compared.reference);
+  assert.deepEqual([...new Set(compared.reference)].sort(), [0x000000, 0x5555FF]);
+}
+
+// The page's errors, its console's errors and its failed requests, as lines in problems.
+export function watchProblems(page, problems) {
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push(`console: ${message.text()} ${message.location()?.url ?? ''}`.trimEnd());
+    }
+  });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
+}
+
+export async function type(page, text) {
+  await page.keyboard.type(text);
+}
+
+// Named steps of a test: each one's line, ok or FAIL with the error, in results.
+export function steps() {
+  const results = [];
+  async function step(name, body) {
+    try {
+      await body();
+      results.push(`ok   ${name}`);
+    } catch (error) {
+      results.push(`FAIL ${name}\n${error.stack || error}`);
+      throw error;
+    }
+  }
+  return {results, step};
+}
+
+// Guesses by halving on the hints, declining to bail with one try left.
+async function hackSchoolByHalving(page) {
+  let low = 1;
+  let high = 101;
+  for (let tries = 1; tries <= 7; ++tries) {
+    if (tries === 7) {
+      await waitFor(page, 'the bail question', (rows) =>
+        rows.some((line) => line.startsWith('Do you want to bail? (Y/N)')));
+      await type(page, 'N\r');
+    }
+    await waitFor(page, 'the guess prompt', async (rows) => {
+      const at = await cursor(page);
+      return at.visible && at.column === 23 && rows[at.row - 1].startsWith('Hack the code (1-100):');
+    });
+    const guess = Math.floor((low + high) / 2);
+    await type(page, `${guess}\r`);
+    let hint = '';
+    const rows = await waitFor(page, `the answer to ${guess}`, (lines) => {
+      if (lines.some((line) => line.startsWith('Well done, you hacked it in '))) return true;
+      const at = lines.findIndex((line) => line.trimEnd() === `Tries  ${tries}`);
+      hint = at >= 0 ? lines[at + 1].trimEnd() : '';
+      return hint === 'LOWER.' || hint === 'HIGHER.';
+    });
+    if (rows.some((line) => line.startsWith('Well done, you hacked it in '))) return tries;
+    if (hint === 'LOWER.') high = guess - 1;
+    else low = guess + 1;
+  }
+  throw new Error('seven tries did not find the code');
+}
+
+// From the dial-up menu: dials the school, whose tune plays, and hacks it by
+// halving; the rows at its end.
+export async function hackTheSchool(page) {
+  const before = await page.evaluate(() => window.vornakester.tonesPlayed());
+  await type(page, '1\r');
+  await waitForRow(page, 6, 'Connected to Eleeto Grammar School');
+  assert.ok(await page.evaluate(() => window.vornakester.tonesPlayed()) > before);
+  await waitForPrompt(page, 12, 'Choice (1-2):');
+  await type(page, '1\r');
+  await waitForRow(page, 6, 'You must hack the student code.');
+  const tries = await hackSchoolByHalving(page);
+  const rows = await waitForRow(page, 24, 'Press any key to return to Dail Up menu');
+  assert.equal(row(rows, 6), `Well done, you hacked it in  ${tries} tries!`);
+  return rows;
+}
+
+// From the dial-up menu: saves, and is back at the menu.
+export async function saveFromMenu(page) {
+  await type(page, '6\r');
+  await waitForRow(page, 7, 'Your game has been saved!');
+  await waitForRow(page, 24, 'Press any key to return to Dail Up menu');
+  await type(page, ' ');
+  await waitForPrompt(page, 18, 'Choice (1-7):');
+}
+
+// From the welcome screen: restores, and is at the dial-up menu.
+export async function restore(page) {
+  await type(page, '2\r');
+  await waitForRow(page, 6, 'Your game has been restored to its last saved position!');
+  await type(page, ' ');
+  return waitForPrompt(page, 18, 'Choice (1-7):');
+}
+
+// The record the page keeps for a file of the game's folder, as text.
+export const storedFile = (page, name) => page.evaluate((file) => new Promise((resolve, reject) => {
+  const open = indexedDB.open('vornakester', 1);
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const get = open.result.transaction('files').objectStore('files').get(file);
+    get.onsuccess = () => {
+      open.result.close();
+      resolve(get.result ? new TextDecoder('latin1').decode(get.result.contents) : null);
+    };
+    get.onerror = () => reject(get.error);
+  };
+}), name);
 
 // CPU time of the browser and all its processes, in clock ticks.
 function browserTicks(rootPid) {
