@@ -19,7 +19,7 @@ try {
     await reference.close();
   }
   const page = await browser.newPage();
-  await page.goto(url);
+  await page.goto(url + '?autostart');  // no start screen
   await passIntro(page, 'Shift');
   await settle();  // the sound device rests
   const game = await idleShare(browser, page);
