@@ -15,8 +15,8 @@ import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {checkFirstCell, cursor, hackTheSchool, openBrowser, passIntro, restore, row, saveFromMenu,
-  screen, steps, storedFile, type, waitFor, waitForPrompt, waitForRow, watchProblems}
+import {checkTheTitlesV, cursor, hackTheSchool, openBrowser, passIntro, restore, row,
+  saveFromMenu, screen, steps, storedFile, type, waitFor, waitForPrompt, waitForRow, watchProblems}
   from './harness.mjs';
 
 const site = process.argv[2];
@@ -172,7 +172,7 @@ try {
   });
 
   await step('the canvas shows the renderer\'s pixels of a cell', async () => {
-    await checkFirstCell(page);
+    await checkTheTitlesV(page);
   });
 
   await step('the editing keys reach the game and neither scroll nor move the focus', async () => {
@@ -499,7 +499,7 @@ try {
     });
     await sized.setViewport({width: 1000, height: 700, deviceScaleFactor: 1});
     await sized.goto(url + '?autostart');
-    await waitFor(sized, 'the game to start', (rows) => rows.length > 25);
+    await passIntro(sized, 'Shift');  // a still screen: only the cursor's row is drawn again
     // width x height at a device pixel ratio: the width shown, in CSS
     // pixels, and the canvas's own width (twice the screen's where a
     // fractional scale is drawn from a doubled one).
@@ -539,6 +539,11 @@ try {
       for (let x = 0; x < 18; ++x) doubled.push(compared.reference[(y >> 1) * 9 + (x >> 1)]);
     }
     assert.deepEqual(compared.shown, doubled);
+    // Back at a scale of one, the canvas has the whole frame again.
+    await sized.setViewport({width: 1000, height: 700, deviceScaleFactor: 1});
+    await sized.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
+    assert.equal((await canvasLook(sized)).pixels, 720);
+    await checkTheTitlesV(sized);
     await context.close();
   });
 

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {join} from 'node:path';
 
-import {checkFirstCell, hackTheSchool, openBrowser, passIntro, restore, row, saveFromMenu, steps,
+import {checkTheTitlesV, hackTheSchool, openBrowser, passIntro, restore, row, saveFromMenu, steps,
   storedFile, type, waitForPrompt, watchProblems} from './harness.mjs';
 
 const site = process.argv[2];
@@ -30,7 +30,7 @@ try {
   await step('a key passes the intro and unlocks the sound; the canvas shows the renderer\'s pixels', async () => {
     await passIntro(page, 'Shift');
     assert.notEqual(await page.evaluate(() => window.vornakester.audioState()), 'none');
-    await checkFirstCell(page);
+    await checkTheTitlesV(page);
   });
 
   await step('a new game dials the school with its tune, hacks it, saves, and is restored after a reload', async () => {

@@ -180,9 +180,9 @@ export async function passIntro(page, key) {
   await waitForPrompt(page, 14, 'Choice (1-4):');
 }
 
-// The canvas's top left cell, as the page shows it at a scale of one, is
-// the renderer's: the V of the title, light blue on black.
-export async function checkFirstCell(page) {
+// The top left cell of the welcome screen, as the canvas shows it at a
+// scale of one, is the renderer's: the V of the title, light blue on black.
+export async function checkTheTitlesV(page) {
   const compared = await page.evaluate(() => {
     const image = document.getElementById('screen').getContext('2d').getImageData(0, 0, 9, 16);
     const shown = [];

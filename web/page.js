@@ -127,11 +127,9 @@ var vornakesterPage = (function () {
   // scale is drawn on the canvas at the whole number above it, each pixel a
   // square, and the browser smooths only that last step, so the text stays
   // sharp. The room is the visual viewport: what the system keyboard leaves.
-  const source = document.createElement('canvas');  // the game's pixels, one to one
-  source.width = kWidth;
-  source.height = kHeight;
-  const sourceContext = source.getContext('2d');
   let drawScale = 1;  // canvas pixels a game pixel
+  let shownPixels = null;  // where in the game's memory its last frame is, as RGBA bytes
+  let source = null;  // made at the first scale other than one: the pixels one to one
 
   function fit() {
     const view = window.visualViewport;
@@ -154,11 +152,25 @@ var vornakesterPage = (function () {
       drawScale = wanted;
       canvas.width = kWidth * drawScale;
       canvas.height = kHeight * drawScale;
-      copyRows(0, kHeight);
+      if (shownPixels !== null) showRows(0, kHeight);
     }
   }
 
-  function copyRows(firstRow, rowCount) {
+  // Puts pixel rows of the game's last frame on the canvas: straight at a
+  // scale of one, else through the source canvas, each pixel a square.
+  function showRows(firstRow, rowCount) {
+    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, shownPixels, kWidth * kHeight * 4),
+                                kWidth, kHeight);
+    if (drawScale === 1) {
+      context.putImageData(image, 0, 0, 0, firstRow, kWidth, rowCount);
+      return;
+    }
+    if (!source) {
+      source = document.createElement('canvas');
+      source.width = kWidth;
+      source.height = kHeight;
+    }
+    source.getContext('2d').putImageData(image, 0, 0, 0, firstRow, kWidth, rowCount);
     context.imageSmoothingEnabled = false;
     context.drawImage(source, 0, firstRow, kWidth, rowCount,
                       0, firstRow * drawScale, kWidth * drawScale, rowCount * drawScale);
@@ -479,9 +491,8 @@ var vornakesterPage = (function () {
     },
     drawRows(pointer, firstRow, rowCount) {
       ++draws;
-      const bytes = new Uint8ClampedArray(HEAPU8.buffer, pointer, kWidth * kHeight * 4);
-      sourceContext.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rowCount);
-      copyRows(firstRow, rowCount);
+      shownPixels = pointer;
+      showRows(firstRow, rowCount);
       if (firstFrame) {
         firstFrame = false;
         setTimeout(afterFirstFrame, 0);
