@@ -18,13 +18,6 @@
 
 namespace testing_support {
 
-using platform::Cell;
-using platform::Cells;
-using platform::CursorView;
-using platform::Key;
-using platform::KeyKind;
-using platform::terminal::openSession;
-
 termios foundModes() {
   termios t{};
   cfmakeraw(&t);

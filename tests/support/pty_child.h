@@ -40,6 +40,13 @@ namespace testing_support {
 inline platform::posix::PosixStorage gStorage;
 
 using namespace std::chrono_literals;
+// The names the session tests (and this file's functions) use most.
+using platform::Cell;
+using platform::Cells;
+using platform::CursorView;
+using platform::Key;
+using platform::KeyKind;
+using platform::terminal::openSession;
 
 inline constexpr platform::Nanos kMs = 1'000'000;
 // Frames as the game presents them once it has cleared the whole screen.

@@ -11,14 +11,7 @@
 namespace {
 
 using namespace testing_support;
-using platform::Cell;
-using platform::Cells;
-using platform::CursorView;
-using platform::Key;
-using platform::KeyKind;
 using platform::terminal::kAsciiGlyphsAdvice;
-using platform::terminal::openSession;
-using testing_support::VtermScreen;
 
 struct TitleCase {
   const char* term;

@@ -15,13 +15,6 @@
 namespace {
 
 using namespace testing_support;
-using platform::Cell;
-using platform::Cells;
-using platform::CursorView;
-using platform::Key;
-using platform::KeyKind;
-using platform::terminal::openSession;
-using testing_support::VtermScreen;
 
 void throwNotCaught() { throw std::runtime_error("not caught"); }
 

@@ -7,12 +7,6 @@
 namespace {
 
 using namespace testing_support;
-using platform::Cell;
-using platform::Cells;
-using platform::CursorView;
-using platform::Key;
-using platform::KeyKind;
-using platform::terminal::openSession;
 
 TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
   PtyChild pty(20, 60);

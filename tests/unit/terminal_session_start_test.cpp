@@ -10,13 +10,6 @@
 namespace {
 
 using namespace testing_support;
-using platform::Cell;
-using platform::Cells;
-using platform::CursorView;
-using platform::Key;
-using platform::KeyKind;
-using platform::terminal::openSession;
-using testing_support::VtermScreen;
 
 // A shell's output on the terminal: a line on each row from the first.
 void showShellLines(VtermScreen& screen, int lines) {
