@@ -52,15 +52,24 @@ done
 [ ${#missing[@]} -gt 0 ] || exit 0
 
 what="missing Debian packages: ${missing[*]//|/ or }"
-admin="an administrator can install the packages in ${lists[*]}"
+# The one command an administrator runs instead: this script, as the user
+# would type it from where they are.
+script="$here/${0##*/}"
+case $script in "$PWD"/*/*) script=${script#"$PWD"/} ;; "$PWD"/*) script=./${script#"$PWD"/} ;; esac
+admin="an administrator can run: sudo $script $*"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
     echo "${0##*/}: $what; there is no sudo here to install them, but $admin" >&2
     exit 1
   fi
+  # Where sudo needs a password and nothing can type it, asking is no use.
+  if ! sudo -n true 2>/dev/null && [ ! -t 0 ]; then
+    echo "${0##*/}: $what; sudo needs a password and there is no terminal to type it in, but $admin" >&2
+    exit 1
+  fi
   sudo=(sudo)
-  echo "${0##*/}: $what; installing them with sudo (or $admin)" >&2
+  echo "${0##*/}: $what; installing them with sudo (if that fails, $admin)" >&2
 else
   echo "${0##*/}: $what; installing them" >&2
 fi

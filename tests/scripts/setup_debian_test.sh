@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/setup-debian.sh against a made-up package database: which names
 # count as installed (a name another package provides, as libtinfo-dev on
-# Debian 13), when it asks for rights, and what a user without sudo is told.
+# Debian 13), when it asks for rights, what a user without sudo is told, and
+# that sudo is not called where it could only ask for a password in vain.
 # The commands it runs are stand-ins on a PATH of their own that log their
 # arguments.
 #
@@ -34,20 +35,25 @@ stub dpkg-query "cat '$work/database'"
 # apt knows rt-dev but not rt-14-dev, as Debian 13.
 stub apt-cache '[ "$2" = rt-dev ]'
 
-# name, installed packages (status|package|provides), uid, whether sudo and
-# npm are on the PATH, sudo's exit status; then the expected exit status,
-# the expected log of commands and a text the messages must hold (or none).
+# name, installed packages (status|package|provides), uid, sudo (no: none on
+# the PATH; yes: runs without a password; password: needs one, which
+# nothing can type here, as standard input is no terminal), whether npm is on
+# the PATH, sudo's exit status; then the expected exit status, the expected
+# log of commands and a text the messages must hold (or none).
 check() {
   local name=$1 database=$2 uid=$3 sudo=$4 npm=$5 status=$6
   local want_status=$7 want_log=$8 want_message=$9
   printf '%b' "$database" >"$work/database"
   rm -f "$work/log"
   rm -f "$work/bin/sudo" "$work/bin/npm"
-  [ "$sudo" = no ] || stub sudo "echo \"sudo \$*\" >>'$work/log'; exit $status"
+  local asks=0
+  [ "$sudo" = password ] && asks=1
+  [ "$sudo" = no ] ||
+    stub sudo "[ \"\$1\" = -n ] && exit $asks; echo \"sudo \$*\" >>'$work/log'; exit $status"
   [ "$npm" = no ] || stub npm ""
   local got_status=0
-  STUB_UID=$uid PATH="$work/bin" \
-    "$BASH" "$work/scripts/setup-debian.sh" play >"$work/out" 2>&1 || got_status=$?
+  (cd "$work" && STUB_UID=$uid PATH="$work/bin" \
+    "$BASH" "$work/scripts/setup-debian.sh" play </dev/null >"$work/out" 2>&1) || got_status=$?
   local got_log=""
   [ -f "$work/log" ] && got_log=$(cat "$work/log")
   local lines
@@ -88,10 +94,13 @@ check "of names joined by |, the first that apt knows is installed" \
   "missing Debian packages: rt-14-dev or rt-dev; installing them"
 check "no sudo: one line says what is missing and who can install it" \
   "$no_cmake" 1000 no yes 0 1 "" \
-  "missing Debian packages: cmake; there is no sudo here to install them, but an administrator can install the packages in scripts/packages-play.txt"
+  "missing Debian packages: cmake; there is no sudo here to install them, but an administrator can run: sudo scripts/setup-debian.sh play"
 check "with sudo: the same line, then apt-get through sudo" \
   "$no_cmake" 1000 yes yes 0 0 "sudo apt-get update\nsudo env DEBIAN_FRONTEND=noninteractive $install" \
-  "missing Debian packages: cmake; installing them with sudo (or an administrator can install the packages in scripts/packages-play.txt)"
+  "missing Debian packages: cmake; installing them with sudo (if that fails, an administrator can run: sudo scripts/setup-debian.sh play)"
+check "sudo that needs a password, with no terminal to type it: not called at all" \
+  "$no_cmake" 1000 password yes 0 1 "" \
+  "missing Debian packages: cmake; sudo needs a password and there is no terminal to type it in, but an administrator can run: sudo scripts/setup-debian.sh play"
 check "as root: apt-get without sudo" "$no_cmake" 0 yes yes 0 0 "apt-get update\n$install" \
   "missing Debian packages: cmake; installing them"
 check "sudo refused (not in sudoers): the script fails, having named the list" \
