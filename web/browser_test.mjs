@@ -16,7 +16,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 import {checkTheTitlesV, cursor, hackTheSchool, openBrowser, passIntro, restore, row,
-  saveFromMenu, screen, steps, storedFile, type, waitFor, waitForPrompt, waitForRow, watchProblems}
+  saveFromMenu, screen, steps, storedFile, type, waitFor, waitForPrompt, waitForRow, waitUntil, watchProblems}
   from './harness.mjs';
 
 const site = process.argv[2];
@@ -132,13 +132,13 @@ try {
 
   await step('the page shows the screen at a whole-number scale and takes the focus', async () => {
     await waitFor(page, 'the game to start', (rows) => rows.length > 25);
-    const look = await page.evaluate(() => {
+    const look = await waitUntil('the focus on the screen', () => page.evaluate(() => {
       const canvas = document.getElementById('screen');
       const box = canvas.getBoundingClientRect();
       return {width: canvas.width, height: canvas.height, shownWidth: box.width,
         shownHeight: box.height, focused: document.activeElement === document.getElementById('typing'),
         smoothing: getComputedStyle(canvas).imageRendering};
-    });
+    }), (seen) => seen.focused);
     assert.equal(look.width, 720);
     assert.equal(look.height, 400);
     assert.equal(look.shownWidth, 1440);  // 1600x1000 fits twice the screen
@@ -156,7 +156,8 @@ try {
   });
 
   await step('the log for screen readers has the new lines after a key, and the canvas a name', async () => {
-    const {lines, name, tree} = await logLines(page);
+    const {lines, name, tree} = await waitUntil('the prompt at the end of the log', () => logLines(page),
+      (log) => log.lines.at(-1) === 'Choice (1-4):');
     assert.equal(name, 'Game lines');
     assert.ok(lines[0].startsWith('Picture: the title VORNAKESTER'), lines.join('\n'));
     assert.ok(lines.includes('Location: Welcome Screen Computer:'), lines.join('\n'));
@@ -181,8 +182,8 @@ try {
       window.addEventListener('keydown', (event) => window.prevented.push(event.defaultPrevented));
     });
     await page.keyboard.press('Tab');
-    await waitForPrompt(page, 14, 'Choice (1-4):');
-    assert.equal((await cursor(page)).column, 24);  // the tab stop after the prompt
+    const tabbed = await waitUntil('the cursor at the tab stop', () => cursor(page), (at) => at.column === 24);
+    assert.equal(tabbed.column, 24);  // the tab stop after the prompt
     for (let i = 0; i < 8; ++i) await page.keyboard.press('Backspace');
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.down('Control');
@@ -211,18 +212,31 @@ try {
     const prevented = await page.evaluate(() => window.prevented);
     // Page Up, Page Down, F11, then Ctrl, Shift (modifiers go to the game) and C.
     assert.deepEqual(prevented, [true, true, false, true, true, false]);
-    await waitForPrompt(page, 14, 'Choice (1-4):');
+    // A key typed after them shows once the game has taken every key before it.
+    await type(page, '4');
+    await waitFor(page, 'the 4 typed after them', (rows) =>
+      row(rows, 14) === 'Choice (1-4):  4' || rows.some((line) => line.includes('*Break*')));
     assert.ok(!(await screen(page)).some((line) => line.includes('*Break*')));
+    await page.keyboard.press('Backspace');
+    await waitFor(page, 'the entry emptied', (rows) => row(rows, 14) === 'Choice (1-4):');
   });
 
   await step('the full-screen button fills the screen and leaves it again', async () => {
+    // The page names the button anew in its fullscreenchange listener, a
+    // moment after the browser has changed fullScreenElement.
+    const look = () => page.evaluate(() => ({
+      full: document.fullscreenElement === document.documentElement,
+      label: document.getElementById('full-screen').textContent,
+      focused: document.activeElement === document.getElementById('typing')}));
     await page.click('#full-screen');
-    await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
-    assert.equal(await page.$eval('#full-screen', (button) => button.textContent), 'Leave full screen');
+    const filled = await waitUntil('the full screen and its label', look,
+      (seen) => seen.full && seen.label === 'Leave full screen');
+    assert.equal(filled.label, 'Leave full screen');
     await page.click('#full-screen');
-    await page.waitForFunction(() => document.fullscreenElement === null);
-    assert.equal(await page.$eval('#full-screen', (button) => button.textContent), 'Full screen');
-    assert.ok(await page.evaluate(() => document.activeElement === document.getElementById('typing')));
+    const left = await waitUntil('the window again and its label', look,
+      (seen) => !seen.full && seen.label === 'Full screen' && seen.focused);
+    assert.equal(left.label, 'Full screen');
+    assert.ok(left.focused);
   });
 
   await step('a new game dials the school, with its tune, and hacks it by halving', async () => {
@@ -246,7 +260,10 @@ try {
     await page.click('#read-lines');
     await page.reload();
     await passIntro(page, 'ArrowLeft');
-    assert.equal(await page.evaluate(() => document.getElementById('read-lines').checked), false);
+    // The remembered choices are read after the first frame.
+    const checked = await waitUntil('the log off as it was left', () =>
+      page.evaluate(() => document.getElementById('read-lines').checked), (value) => value === false);
+    assert.equal(checked, false);
     assert.deepEqual((await logLines(page)).lines, []);
     await page.click('#read-lines');
     await type(page, '2\r');
@@ -290,8 +307,11 @@ try {
     assert.equal(await muting.evaluate(() => window.vornakester.tonesPlayed()), 0);
     await muting.reload();
     await waitFor(muting, 'the game to start again', (rows) => rows.length > 25);
-    assert.equal(await muting.evaluate(() => window.vornakester.muted()), true);
-    assert.equal(await muting.evaluate(() => document.getElementById('mute').textContent), 'Unmute');
+    // The remembered choices are read after the first frame.
+    const remembered = await waitUntil('the remembered mute', () => muting.evaluate(() => ({
+      muted: window.vornakester.muted(), label: document.getElementById('mute').textContent})),
+    (seen) => seen.muted && seen.label === 'Unmute');
+    assert.deepEqual(remembered, {muted: true, label: 'Unmute'});
     await context.close();
   });
 
@@ -300,9 +320,9 @@ try {
     await waitForRow(page, 24, 'Press any key to end');
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.vornakester.ended());
-    const shown = await page.evaluate(() => ({
+    const shown = await waitUntil('the line and the button', () => page.evaluate(() => ({
       message: document.getElementById('message').textContent,
-      button: !document.getElementById('restart').hidden}));
+      button: !document.getElementById('restart').hidden})), (seen) => seen.message !== '' && seen.button);
     assert.equal(shown.message, 'The game has ended.');
     assert.ok(shown.button);
     const rows = await screen(page);
@@ -325,7 +345,7 @@ try {
     await new Promise((resolve) => setTimeout(resolve, 500));
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.vornakester.ended());
-    assert.equal(await page.evaluate(() => document.getElementById('message').textContent),
+    assert.equal(await waitUntil('the line under the screen', () => lineUnder(page), (line) => line !== ''),
       'The game has ended.');
   });
 
@@ -410,7 +430,7 @@ try {
     });
     await blocked.goto(url + '?autostart');
     await passIntro(blocked, 'Shift');
-    assert.equal(await note(blocked),
+    assert.equal(await waitUntil('the storage note', () => note(blocked), (line) => line !== ''),
       'Saves cannot be kept in this browser: they last only while this page is open.');
     const below = await blocked.evaluate(() => document.getElementById('storage-note').getBoundingClientRect().top >=
       document.getElementById('screen').getBoundingClientRect().bottom);
@@ -513,7 +533,9 @@ try {
       await sized.setViewport({width: wanted.width, height: wanted.height, deviceScaleFactor: wanted.ratio});
       await sized.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
       const label = `${wanted.width}x${wanted.height} at ${wanted.ratio}`;
-      const look = await canvasLook(sized);
+      // The page fits the screen on its resize and ratio events, after the viewport has changed.
+      const look = await waitUntil(`the screen fitted to ${label}`, () => canvasLook(sized), (seen) =>
+        Math.abs(seen.width - wanted.shown) < 0.5 && seen.pixels === wanted.pixels);
       assert.ok(Math.abs(look.width - wanted.shown) < 0.5, `${label}: ${look.width} wide`);
       assert.ok(Math.abs(look.height - wanted.shown * 400 / 720) < 0.5, `${label}: ${look.height} high`);
       assert.ok(look.left >= 0 && look.top >= 0 && look.right <= wanted.width + 0.01 &&
@@ -523,7 +545,14 @@ try {
     }
     // Drawn from the doubled canvas, each of the renderer's pixels is a
     // 2x2 square: nothing smeared before the browser's last step.
-    const compared = await sized.evaluate(() => {
+    const doubledCell = (reference) => {
+      const doubled = [];
+      for (let y = 0; y < 32; ++y) {
+        for (let x = 0; x < 18; ++x) doubled.push(reference[(y >> 1) * 9 + (x >> 1)]);
+      }
+      return doubled;
+    };
+    const compared = await waitUntil('the doubled canvas drawn', () => sized.evaluate(() => {
       const image = document.getElementById('screen').getContext('2d').getImageData(0, 0, 18, 32);
       const shown = [];
       for (let y = 0; y < 32; ++y) {
@@ -533,16 +562,13 @@ try {
         }
       }
       return {shown, reference: window.vornakester.referenceCell(1, 1)};
-    });
-    const doubled = [];
-    for (let y = 0; y < 32; ++y) {
-      for (let x = 0; x < 18; ++x) doubled.push(compared.reference[(y >> 1) * 9 + (x >> 1)]);
-    }
-    assert.deepEqual(compared.shown, doubled);
+    }), ({shown, reference}) => doubledCell(reference).every((pixel, i) => pixel === shown[i]));
+    assert.deepEqual(compared.shown, doubledCell(compared.reference));
     // Back at a scale of one, the canvas has the whole frame again.
     await sized.setViewport({width: 1000, height: 700, deviceScaleFactor: 1});
     await sized.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
-    assert.equal((await canvasLook(sized)).pixels, 720);
+    assert.equal((await waitUntil('the canvas at a scale of one', () => canvasLook(sized),
+      (seen) => seen.pixels === 720)).pixels, 720);
     await checkTheTitlesV(sized);
     await context.close();
   });
@@ -559,8 +585,11 @@ try {
     assert.equal(await fresh.evaluate(() => window.vornakester.audioState()), 'none');
     await fresh.keyboard.press('Enter');
     await waitFor(fresh, 'the game to start', (rows) => rows.length > 25);
-    assert.equal(await fresh.$eval('#start', (button) => button.hidden), true);
-    assert.notEqual(await fresh.evaluate(() => window.vornakester.audioState()), 'none');
+    const started = await waitUntil('the start screen gone and the sound unlocked', () => fresh.evaluate(() => ({
+      hidden: document.getElementById('start').hidden, audio: window.vornakester.audioState()})),
+    (seen) => seen.hidden && seen.audio !== 'none');
+    assert.equal(started.hidden, true);
+    assert.notEqual(started.audio, 'none');
     await waitFor(fresh, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
     assert.ok(await fresh.evaluate(() => window.vornakester.tonesPlayed()) > 0, 'no tune before the first key');
     await context.close();
@@ -599,8 +628,10 @@ try {
       spellcheck: false, keys: true});
     await phone.tap('#typing');  // a tap on the screen is any key
     await waitForPrompt(phone, 14, 'Choice (1-4):');
-    assert.deepEqual(await phone.evaluate(() => [document.getElementById('typing').inputMode,
-      document.getElementById('typing').enterKeyHint]), ['numeric', 'go']);
+    const keyboard = () => phone.evaluate(() => [document.getElementById('typing').inputMode,
+      document.getElementById('typing').enterKeyHint]);
+    assert.deepEqual(await waitUntil('the number keyboard', keyboard, ([mode]) => mode === 'numeric'),
+      ['numeric', 'go']);
     // Typed text arrives as input, with no key events, as a phone's keyboard sends it.
     await phone.keyboard.sendCharacter('2');
     await waitForRow(phone, 14, 'Choice (1-4):  2');
@@ -634,10 +665,10 @@ try {
     assert.ok(canvas.bottom <= keys.top && keys.bottom <= 844, JSON.stringify({canvas, keys}));
     // The whole height in landscape, less the keys and the lines under it.
     await phone.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
-    await phone.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width > 400);
-    const wide = await canvasLook(phone);
-    const wideKeys = await boxOf(phone, '#keys');
-    const controls = await boxOf(phone, '#controls');
+    const {wide, wideKeys, controls} = await waitUntil('the screen fitted to landscape', async () => ({
+      wide: await canvasLook(phone), wideKeys: await boxOf(phone, '#keys'),
+      controls: await boxOf(phone, '#controls')}), (seen) => seen.wide.width > 400 &&
+      seen.wide.bottom <= seen.wideKeys.top && seen.controls.bottom <= 390);
     assert.ok(wide.top >= 0 && wide.bottom <= wideKeys.top && controls.bottom <= 390,
       JSON.stringify({wide, wideKeys, controls}));
     assert.ok(wide.height >= 390 - (controls.bottom - wide.bottom) - 10, `${wide.height} high`);

@@ -160,6 +160,19 @@ export async function waitFor(page, what, test, timeout = 15000) {
   }
 }
 
+// Polls get() until accept(value) holds and returns that value; the page,
+// the game and the browser report many changes a moment after the step that
+// makes them. On timeout, fails showing the last value seen.
+export async function waitUntil(what, get, accept, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const value = await get();
+    if (accept(value)) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}; last seen: ${JSON.stringify(value)}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 // Rows are 1-based, as the game counts them.
 export const row = (rows, n) => (rows[n - 1] ?? '').trimEnd();
 export const waitForRow = (page, n, text) =>
@@ -181,16 +194,17 @@ export async function passIntro(page, key) {
 }
 
 // The top left cell of the welcome screen, as the canvas shows it at a
-// scale of one, is the renderer's: the V of the title, light blue on black.
+// scale of one, is the renderer's: the V of the title, light blue on black
+// (once the canvas has been drawn: the page puts a frame after the game has made it).
 export async function checkTheTitlesV(page) {
-  const compared = await page.evaluate(() => {
+  const compared = await waitUntil('the title\'s V on the canvas', () => page.evaluate(() => {
     const image = document.getElementById('screen').getContext('2d').getImageData(0, 0, 9, 16);
     const shown = [];
     for (let i = 0; i < image.data.length; i += 4) {
       shown.push(image.data[i] << 16 | image.data[i + 1] << 8 | image.data[i + 2]);
     }
     return {shown, reference: window.vornakester.referenceCell(1, 1)};
-  });
+  }), ({shown, reference}) => shown.every((pixel, i) => pixel === reference[i]));
   assert.deepEqual(compared.shown, compared.reference);
   assert.deepEqual([...new Set(compared.reference)].sort(), [0x000000, 0x5555FF]);
 }
