@@ -7,8 +7,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-debian.sh" play deb
 dir="$top/build-deb"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# Lintian's override of its own AppStream check (doc/lintian-overrides), only
+# where lintian has that check (Debian 13): Debian 12's refuses an override
+# of a tag it does not know.
+overrides=OFF
+lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1 && overrides=ON
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DVORNAKESTER_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr \
+  -DVORNAKESTER_LINTIAN_OVERRIDES=$overrides \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
