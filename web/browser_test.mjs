@@ -32,7 +32,7 @@ if (!existsSync(desktopSaveTool)) {
   process.exit(2);
 }
 
-const {browser, url, close, setOnline} = await openBrowser(site);
+const {browser, url, close, setOnline, replaceFile, served, resetServed} = await openBrowser(site);
 const scratch = mkdtempSync(join(tmpdir(), 'vornakester-browser-test-'));
 
 // The bytes of VORNAKES.SAV as the desktop game saves the position.
@@ -678,10 +678,11 @@ try {
     await context.close();
   });
 
-  await step('after one visit the page starts with no network, through the service worker', async () => {
+  await step('after one visit, each file fetched once, the page starts with no network, through the service worker', async () => {
     const context = await browser.createBrowserContext();
     const visit = await context.newPage();
     watch(visit);
+    resetServed();
     await visit.goto(url + '?autostart');
     await waitFor(visit, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
     const cached = await visit.evaluate(async () => {
@@ -692,6 +693,8 @@ try {
     });
     assert.equal(cached.names.length, 1);
     assert.match(cached.names[0], /^vornakester-[0-9a-f]{16}$/);
+    // The test's server gives no validators: the worker took the page's own fetches.
+    assert.deepEqual([...served()].filter(([, count]) => count > 1), []);
     for (const name of ['/', '/index.html', '/vornakester.js', '/vornakester.wasm', '/intro.b', '/die.b',
       '/kudos.b', '/manifest.webmanifest']) {
       assert.ok(cached.files.includes(name), `${name} is not kept: ${cached.files}`);
@@ -704,6 +707,34 @@ try {
       assert.equal(await lineUnder(visit), '');
     } finally {
       setOnline(true);
+    }
+    await context.close();
+  });
+
+  await step('a new version on the server: the page the old one served says so and reloads', async () => {
+    const context = await browser.createBrowserContext();
+    const visit = await context.newPage();
+    watch(visit);
+    await visit.goto(url + '?autostart');
+    await visit.evaluate(() => navigator.serviceWorker.ready.then(() => {}));
+    await visit.reload();  // now from the worker
+    await waitFor(visit, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
+    assert.equal(await visit.evaluate(() => navigator.serviceWorker.controller !== null), true);
+    const worker = readFileSync(join(site, 'service-worker.js'), 'utf8');
+    replaceFile('service-worker.js', worker.replace(/vornakester-[0-9a-f]{16}/, 'vornakester-0123456789abcdef'));
+    try {
+      await visit.reload();  // the old version, from the old worker's cache
+      const said = 'A new version of the game is here: reload the page to play it.';
+      const shown = await waitUntil('the new version\'s line', () => visit.evaluate(() => ({
+        line: document.getElementById('message').textContent,
+        button: !document.getElementById('reload').hidden})), (seen) => seen.line === said && seen.button);
+      assert.deepEqual(shown, {line: said, button: true});
+      await visit.click('#reload');
+      await waitFor(visit, "the intro's picture again", (rows) => row(rows, 23).includes('Press any key'));
+      assert.equal(await lineUnder(visit), '');
+      assert.deepEqual(await visit.evaluate(() => caches.keys()), ['vornakester-0123456789abcdef']);
+    } finally {
+      replaceFile('service-worker.js', null);
     }
     await context.close();
   });

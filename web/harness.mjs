@@ -76,10 +76,16 @@ const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 // Serves site and starts a headless Chromium (or, asked, Firefox) with a
 // new, empty profile; besides, under /beside/, another site (an earlier
 // build, to compare). setOnline(false) makes the server drop every request,
-// as a lost network does.
+// as a lost network does; replaceFile(name, text) serves text for the site's
+// file name, as a new version on the server (null: the file again); served() counts the requests
+// for each path since resetServed().
 export async function openBrowser(site, besideSite = null, {firefox = false} = {}) {
   let online = true;
+  const replaced = new Map();
+  let served = new Map();
   const server = createServer((request, response) => {
+    const requested = new URL(request.url, 'http://localhost').pathname;
+    served.set(requested, (served.get(requested) ?? 0) + 1);
     if (!online) {
       request.socket.destroy();
       return;
@@ -97,6 +103,11 @@ export async function openBrowser(site, besideSite = null, {firefox = false} = {
     }
     if (name.startsWith('reference/') && Object.hasOwn(kFirstFrameParts, referenceName)) {
       response.writeHead(200, {'Content-Type': 'text/html'}).end(kFirstFrameParts[referenceName](folder));
+      return;
+    }
+    if (folder === site && replaced.has(name)) {
+      response.writeHead(200, {'Content-Type': kTypes[extname(name)] || 'application/octet-stream'});
+      response.end(replaced.get(name));
       return;
     }
     const path = join(folder, name);
@@ -126,6 +137,14 @@ export async function openBrowser(site, besideSite = null, {firefox = false} = {
     url: `http://127.0.0.1:${server.address().port}/`,
     setOnline(value) {
       online = value;
+    },
+    replaceFile(name, text) {
+      if (text === null) replaced.delete(name);
+      else replaced.set(name, text);
+    },
+    served: () => new Map(served),
+    resetServed() {
+      served = new Map();
     },
     async close() {
       await browser.close();

@@ -19,8 +19,21 @@ var vornakesterPage = (function () {
   const message = document.getElementById('message');
   const controls = document.getElementById('controls');
   const restart = document.getElementById('restart');
+  const reload = document.getElementById('reload');
   const fullScreen = document.getElementById('full-screen');
   const muteButton = document.getElementById('mute');
+
+  // A page a service worker served, taken over by a newer one: this page is
+  // the old version, and a reload gives the new (the worker updates on
+  // every load, and may take over before the first frame).
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      message.textContent = 'A new version of the game is here: reload the page to play it.';
+      reload.hidden = false;
+      reload.onclick = () => location.reload();
+      fit();
+    });
+  }
 
   // The player's choices kept for the next visit; where the browser blocks
   // its storage, nothing is remembered.

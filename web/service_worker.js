@@ -1,14 +1,43 @@
 // Keeps the site's files for offline play: one cache for each version of
 // the site, named by it, filled whole when this worker installs and
 // dropped when a newer version's worker takes over. The build writes the
-// version and the list of files in.
+// version and the site's files in, each with the SHA-256 of its bytes.
 const kCache = 'vornakester-@VERSION@';
-const kFiles = [@FILES@];
+const kFiles = {@FILES@};
+
+const hex = (bytes) => [...new Uint8Array(bytes)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
+const digestOf = async (response) => hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer()));
+
+// The first of urls whose bytes have the digest. On the first visit the
+// page has just fetched its files, so each is taken from the browser's HTTP
+// cache rather than downloaded again (a server that gives no validators
+// would send it all once more); where the cache holds another version's
+// bytes, the network's copy, which must have the digest too.
+async function fetchChecked(urls, digest) {
+  const tries = [...urls.map((url) => [url, 'force-cache']), [urls.at(-1), 'no-cache']];
+  for (const [url, mode] of tries) {
+    const response = await fetch(url, {cache: mode}).catch(() => null);
+    if (response?.ok && await digestOf(response.clone()) === digest) return response;
+  }
+  throw new Error(`the server has no ${urls.at(-1)} of this version`);
+}
+
+// Files of the same bytes (the page at ./ and index.html) are fetched once,
+// the page first at the addresses the open pages were loaded from.
+async function fillCache() {
+  const cache = await caches.open(kCache);
+  const pages = (await self.clients.matchAll({type: 'window', includeUncontrolled: true}))
+    .map((client) => client.url).filter((url) => new URL(url).origin === self.location.origin);
+  const names = Object.keys(kFiles);
+  await Promise.all([...new Set(Object.values(kFiles))].map(async (digest) => {
+    const same = names.filter((name) => kFiles[name] === digest);
+    const response = await fetchChecked(same.includes('./') ? [...pages, ...same] : same, digest);
+    await Promise.all(same.map((name) => cache.put(name, response.clone())));
+  }));
+}
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache)
-    .then((cache) => cache.addAll(kFiles.map((name) => new Request(name, {cache: 'no-cache'}))))
-    .then(() => self.skipWaiting()));
+  event.waitUntil(fillCache().then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

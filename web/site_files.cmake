@@ -1,7 +1,7 @@
 # Writes the files of the site that list others, once the rest is copied:
 # the web app's manifest, naming the icons (icon-192.png, icon-512.png)
-# that are there, and the service worker, with the list of the site's files
-# and a version made from their contents, so any change gives a new cache.
+# that are there, and the service worker, with the site's files and the
+# SHA-256 of each, and a version made from them, so any change gives a new cache.
 #   cmake -DSITE=... -DSOURCE=web -P site_files.cmake
 set(icons "")
 foreach(size 192 512)
@@ -22,11 +22,12 @@ file(GLOB files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files service-worker.js)
 list(SORT files)
 set(digests "")
-set(quoted "'./'")
+file(SHA256 ${SITE}/index.html page_digest)
+set(quoted "\n  './': '${page_digest}'")
 foreach(name IN LISTS files)
   file(SHA256 ${SITE}/${name} digest)
   string(APPEND digests "${name} ${digest}\n")
-  string(APPEND quoted ", '${name}'")
+  string(APPEND quoted ",\n  '${name}': '${digest}'")
 endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING ${version} 0 16 VERSION)
