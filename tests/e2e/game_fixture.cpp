@@ -1,5 +1,6 @@
 #include "tests/e2e/game_fixture.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -112,6 +113,32 @@ double cpuSeconds(pid_t pid) {
     if (number == 15) stime = std::stoll(field);
   }
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool sleepsWithoutDeadline(pid_t pid) {
+  // The call's number, then its arguments in hexadecimal; "running" when
+  // the thread is not in a call.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds, count, limit;
+  if (!(in >> number >> fds >> count >> limit)) return false;
+  unsigned long long value = std::stoull(limit, nullptr, 16);
+  if (number == SYS_ppoll) return value == 0;                                // no timespec
+  if (number == SYS_poll) return static_cast<int>(value & 0xFFFFFFFFu) < 0;  // -1 ms
+  return false;
+}
+
+::testing::AssertionResult waitForKeyWait(PtyTerminal& term, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!sleepsWithoutDeadline(term.pid())) {
+    if (!term.running() || std::chrono::steady_clock::now() > deadline) {
+      return ::testing::AssertionFailure()
+             << "the game did not come to wait for a key in " << timeout.count() << " ms\n"
+             << term.dump();
+    }
+    term.readFor(10ms);
+  }
+  return ::testing::AssertionSuccess();
 }
 
 GameTest::GameTest() {
