@@ -1,10 +1,8 @@
 #include "tests/e2e/game_fixture.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -115,29 +113,6 @@ double cpuSeconds(pid_t pid) {
   }
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
-
-namespace {
-
-// The time limit of the poll or ppoll the main thread sleeps in: true when
-// it has one, false when it has none; nothing when it sleeps in neither.
-std::optional<bool> pollHasTimeLimit(pid_t pid) {
-  // The call's number, then its arguments in hexadecimal; "running" when
-  // the thread is not in a call.
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  std::string fds, count, limit;
-  if (!(in >> number >> fds >> count >> limit)) return std::nullopt;
-  unsigned long long value = std::stoull(limit, nullptr, 16);
-  if (number == SYS_ppoll) return value != 0;  // the timespec's address
-  if (number == SYS_poll) return static_cast<int>(value & 0xFFFFFFFFu) >= 0;  // milliseconds
-  return std::nullopt;
-}
-
-}  // namespace
-
-bool sleepsInPoll(pid_t pid) { return pollHasTimeLimit(pid).has_value(); }
-
-bool sleepsWithoutDeadline(pid_t pid) { return pollHasTimeLimit(pid) == false; }
 
 ::testing::AssertionResult waitForKeyWait(PtyTerminal& term, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;

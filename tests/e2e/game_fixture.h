@@ -65,13 +65,6 @@ void PrintTo(const Panel& panel, std::ostream* out);
 // CPU time the process has used so far, user and system, in seconds.
 double cpuSeconds(pid_t pid);
 
-// Whether the process's main thread sleeps in poll or ppoll: it has dealt
-// with all the input that has reached it. Only /proc tells this.
-bool sleepsInPoll(pid_t pid);
-// The same with no time limit: it waits for input and for nothing else, as
-// the game at a key wait where nothing blinks.
-bool sleepsWithoutDeadline(pid_t pid);
-
 // Waits until the game sleeps until a key comes (sleepsWithoutDeadline): a
 // key sent then is read by that wait, not by a pause that discards keys.
 ::testing::AssertionResult waitForKeyWait(PtyTerminal& term,
