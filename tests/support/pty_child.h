@@ -277,6 +277,7 @@ class PtyChild {
     if (!holdAnswers) releaseAnswers();
     return true;
   }
+
   int runShell(const std::function<int(int report)>& body, bool quietStderr);
 
   int master_ = -1;
