@@ -154,7 +154,8 @@ TEST_F(Journey, KeysTypedDuringTheIntroAndAtTheInstructionsArriveAtThePrompt) {
   Picture intro = picture("intro.b");
   ASSERT_TRUE(
       term->waitFor("the intro's picture", [&] { return bool(showsPicture(*term, intro)); }));
-  term->readFor(300ms);
+  // Asleep until a key comes with the picture still shown: the 3 did not end its wait.
+  ASSERT_TRUE(waitForKeyWait(*term));
   ASSERT_TRUE(showsPicture(*term, intro)) << "the 3 typed before the picture ended its wait";
   // Left ends the wait and is queued behind the 3: at the prompt it moves the
   // cursor back onto the 3.
