@@ -20,8 +20,16 @@ TEST_F(Bell, ARefusedMegabytePasteRingsAFewBells) {
   auto start = std::chrono::steady_clock::now();
   term->send(std::string(1 << 20, '7'));
   ASSERT_TRUE(term->waitFor("a bell", [&] { return term->bells() >= 1; })) << term->dump();
-  term->readFor(1s);
   EXPECT_EQ(term->rowText(14), std::string(kWelcomePrompt) + std::string(65, '7'));
+  // The entry is full: a Backspace typed after the paste shows once the whole
+  // paste is dealt with, its last 7 rubbed out.
+  TerminalCursor full = term->cursor();
+  term->send("\x7f");
+  ASSERT_TRUE(term->waitFor("the entry's last 7 rubbed out", [&] {
+    TerminalCursor at = term->cursor();
+    return at.visible && at.row == full.row && at.column == full.column - 1 &&
+           term->cell(full.row, full.column - 1).glyph == U' ';
+  }));
   // Four bells at most are rung and not yet over, and with nothing drawn
   // between them more merge: however the paste's pieces come, one more can
   // ring only as one of a quarter of a second ends.
@@ -40,7 +48,9 @@ TEST_F(Bell, ASingleRefusedKeyRingsOnceAfterTheFrame) {
   term->readFor(100ms);
   term->send("\x1b[A");
   ASSERT_TRUE(term->waitFor("a second bell", [&] { return term->bells() == 2; })) << term->dump();
-  term->readFor(300ms);
+  // A 6 typed after the Up shows once the Up is dealt with, its bells rung.
+  term->send("6");
+  ASSERT_TRUE(waitForPrompt(*term, 14, std::string(kWelcomePrompt) + "56"));
   EXPECT_EQ(term->bells(), 2);
   EXPECT_EQ(term->bellLog()[0].rows[13], std::string(kWelcomePrompt) + "5");
 }
@@ -71,10 +81,12 @@ TEST_F(Bell, IsTheSoundDevicesOnceOneHasOpenedAndTheTerminalsWhenMuted) {
     term->send("5");
     ASSERT_TRUE(waitForPrompt(*term, 14, std::string(kWelcomePrompt) + "5"));
     term->send("\x1b[A");  // refused with the bell
+    // A 6 typed after the Up shows once the Up is dealt with, its bell rung.
+    term->send("6");
+    ASSERT_TRUE(waitForPrompt(*term, 14, std::string(kWelcomePrompt) + "56"));
     if (muted) {
-      EXPECT_TRUE(term->waitFor("a bell", [&] { return term->bells() == 1; })) << term->dump();
+      EXPECT_EQ(term->bells(), 1) << term->dump();
     } else {
-      term->readFor(500ms);
       EXPECT_EQ(term->bells(), 0) << "the terminal rang its bell beside the device's";
     }
   }

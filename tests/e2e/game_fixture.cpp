@@ -114,6 +114,19 @@ double cpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+::testing::AssertionResult waitForKeyWait(PtyTerminal& term, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!sleepsWithoutDeadline(term.pid())) {
+    if (!term.running() || std::chrono::steady_clock::now() > deadline) {
+      return ::testing::AssertionFailure()
+             << "the game did not come to wait for a key in " << timeout.count() << " ms\n"
+             << term.dump();
+    }
+    term.readFor(10ms);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 GameTest::GameTest() {
   for (const char* name : {"intro.b", "die.b", "kudos.b"}) {
     std::filesystem::path source = std::filesystem::path(VORNAKESTER_PICTURES) / name;

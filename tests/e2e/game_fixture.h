@@ -65,6 +65,11 @@ void PrintTo(const Panel& panel, std::ostream* out);
 // CPU time the process has used so far, user and system, in seconds.
 double cpuSeconds(pid_t pid);
 
+// Waits until the game sleeps until a key comes (sleepsWithoutDeadline): a
+// key sent then is read by that wait, not by a pause that discards keys.
+::testing::AssertionResult waitForKeyWait(PtyTerminal& term,
+                                          std::chrono::milliseconds timeout = 10s);
+
 class GameTest : public ::testing::Test {
  protected:
   GameTest();

@@ -46,11 +46,26 @@ void expectFrame(const PtyTerminal& term) {
   EXPECT_EQ(term.rowText(25), "");
 }
 
-void expectRows(const PtyTerminal& term, int firstRow, std::vector<std::string> lines) {
+// A screen can reach the terminal in more than one piece, and what stands
+// below the row a test waited for may not be there yet: the rows and the
+// panel are waited for, then compared, which says what differs.
+void expectRows(PtyTerminal& term, int firstRow, std::vector<std::string> lines) {
+  auto shown = [&] {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (term.rowText(firstRow + static_cast<int>(i)) != lines[i]) return false;
+    }
+    return true;
+  };
+  term.waitFor("rows " + std::to_string(firstRow) + " on", shown);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int row = firstRow + static_cast<int>(i);
     EXPECT_EQ(term.rowText(row), lines[i]) << "row " << row;
   }
+}
+
+void expectPanel(PtyTerminal& term, const Panel& panel) {
+  term.waitFor("the panel", [&] { return panelOf(term) == panel; });
+  EXPECT_EQ(panelOf(term), panel);
 }
 
 // The game's exit: status 0 and the terminal's modes as they were.
@@ -88,8 +103,7 @@ TEST_F(Journey, WelcomeScreenShowsTheFrameThePanelAndThePrompt) {
   auto term = startGame();
   ASSERT_TRUE(reachWelcome(*term));
   expectFrame(*term);
-  EXPECT_EQ(panelOf(*term),
-            (Panel{"Welcome Screen", "", "0", "", "", "Choose a number and press <ENTER>"}));
+  expectPanel(*term, Panel{"Welcome Screen", "", "0", "", "", "Choose a number and press <ENTER>"});
   EXPECT_EQ(term->cell(4, 9).glyph, U'0');
   for (auto [row, column] : {std::pair{3, 11}, {4, 9}, {24, 1}, {14, 1}, {9, 3}}) {
     EXPECT_EQ(term->cell(row, column).foreground, kLightGrey) << row << "," << column;
@@ -140,7 +154,8 @@ TEST_F(Journey, KeysTypedDuringTheIntroAndAtTheInstructionsArriveAtThePrompt) {
   Picture intro = picture("intro.b");
   ASSERT_TRUE(
       term->waitFor("the intro's picture", [&] { return bool(showsPicture(*term, intro)); }));
-  term->readFor(300ms);
+  // Asleep until a key comes with the picture still shown: the 3 did not end its wait.
+  ASSERT_TRUE(waitForKeyWait(*term));
   ASSERT_TRUE(showsPicture(*term, intro)) << "the 3 typed before the picture ended its wait";
   // Left ends the wait and is queued behind the 3: at the prompt it moves the
   // cursor back onto the 3.
@@ -151,8 +166,8 @@ TEST_F(Journey, KeysTypedDuringTheIntroAndAtTheInstructionsArriveAtThePrompt) {
   }));
   term->send("\r");
   ASSERT_TRUE(term->waitForText(7, 1, "Overview:"));
-  EXPECT_EQ(panelOf(*term), (Panel{"Instructions", "", "0", "", "",
-                                   "Press any to key to return to the Welcome Screen"}));
+  expectPanel(*term, Panel{"Instructions", "", "0", "", "",
+                           "Press any to key to return to the Welcome Screen"});
   expectRows(
       *term, 6,
       {"", "Overview:", "", "     A friend at school asks you to hack into the school's computer",
@@ -175,7 +190,7 @@ TEST_F(Journey, TheEndShowsTheTombstoneThenThePictureAndLeavesTheTerminalAsFound
   ASSERT_TRUE(reachWelcome(*term));
   term->send("4\r");
   ASSERT_TRUE(term->waitForText(13, 1, "      █   R.I.P     █"));
-  EXPECT_EQ(panelOf(*term), (Panel{"End Screen", "", "0", "", "", "Press any key to end"}));
+  expectPanel(*term, Panel{"End Screen", "", "0", "", "", "Press any key to end"});
   expectRows(*term, 8,
              {"         █████████", "        █         █", "       █           █",
               "      █             █", "      █             █", "      █   R.I.P     █",
@@ -248,8 +263,8 @@ TEST_F(Journey, ANewGameDialsTheSchoolAndHacksItByHalving) {
   ASSERT_TRUE(reachWelcome(*term));
   term->send("1\r");
   ASSERT_TRUE(waitForPrompt(*term, 18, kMenuPrompt));
-  EXPECT_EQ(panelOf(*term), (Panel{"Dail Up Menu", "486 Laptop", "250", "None", "9.6 Baud",
-                                   "Choose a number and press <ENTER>"}));
+  expectPanel(*term, Panel{"Dail Up Menu", "486 Laptop", "250", "None", "9.6 Baud",
+                           "Choose a number and press <ENTER>"});
   expectRows(*term, 7,
              {"Select an option:", "", "  1) Dial up Eleeto Grammar School",
               "  2) Dial up Warlock's Underground BBS", "  3) Dial up Bank",
@@ -260,15 +275,15 @@ TEST_F(Journey, ANewGameDialsTheSchoolAndHacksItByHalving) {
   term->send("1\r");
   expectDialled(*term, 0, dialled, "Connected to Eleeto Grammar School");
   ASSERT_TRUE(waitForPrompt(*term, 12, kSitePrompt));
-  EXPECT_EQ(panelOf(*term), (Panel{"Elleeto Grammar School", "486 Laptop", "249", "None",
-                                   "9.6 Baud", "Choose a number and press <ENTER>"}));
+  expectPanel(*term, Panel{"Elleeto Grammar School", "486 Laptop", "249", "None", "9.6 Baud",
+                           "Choose a number and press <ENTER>"});
   expectRows(
       *term, 6,
       {"Connected to Eleeto Grammar School", "", "  1) Hack student records", "", "  2) Hang up"});
 
   term->send("1\r");
   ASSERT_TRUE(term->waitForText(6, 1, "You must hack the student code."));
-  EXPECT_EQ(term->rowText(8), "You have 7 tries.");
+  expectRows(*term, 8, {"You have 7 tries."});
   EXPECT_EQ(panelOf(*term).location, "Eleeto Grammar School - Student Records");
   int tries = hackSchoolByHalving(*term);
   ASSERT_GT(tries, 0);
@@ -303,19 +318,19 @@ TEST_F(Journey, ARestoredGameWithTheBestEquipmentWinsAtTheFbi) {
   term->send("2\r");
   ASSERT_TRUE(term->waitForText(6, 1, "Your game has been restored to its last saved position!"));
   // The panel still shows the values from before the restore.
-  EXPECT_EQ(panelOf(*term), (Panel{"Restore Saved Game", "", "0", "", "",
-                                   "Press any to key to return to the Welcome Screen"}));
+  expectPanel(*term, Panel{"Restore Saved Game", "", "0", "", "",
+                           "Press any to key to return to the Welcome Screen"});
 
   term->send("4");
   ASSERT_TRUE(waitForPrompt(*term, 18, std::string(kMenuPrompt) + "4"));
-  EXPECT_EQ(panelOf(*term), (Panel{"Dail Up Menu", "P166 Desktop", "5000", "Super", "Cable",
-                                   "Choose a number and press <ENTER>"}));
+  expectPanel(*term, Panel{"Dail Up Menu", "P166 Desktop", "5000", "Super", "Cable",
+                           "Choose a number and press <ENTER>"});
   auto dialled = std::chrono::steady_clock::now();
   term->send("\r");
   expectDialled(*term, 0, dialled, "Connected to FBI Headquarters");
   ASSERT_TRUE(waitForPrompt(*term, 12, kSitePrompt));
-  EXPECT_EQ(panelOf(*term), (Panel{"FBI Headquarters", "P166 Desktop", "4900", "Super", "Cable",
-                                   "Choose a number and press enter"}));
+  expectPanel(*term, Panel{"FBI Headquarters", "P166 Desktop", "4900", "Super", "Cable",
+                           "Choose a number and press enter"});
   expectRows(*term, 6,
              {"Connected to FBI Headquarters", "", "  1) Hack around for the X-Files.", "",
               "  2) Hang up"});
@@ -371,8 +386,8 @@ TEST_F(Journey, AGameSavedAndQuitIsRestoredInTheNextRun) {
   ASSERT_TRUE(term->waitForText(6, 1, "Your game has been restored to its last saved position!"));
   term->send(kLeft);
   ASSERT_TRUE(waitForPrompt(*term, 18, kMenuPrompt));
-  EXPECT_EQ(panelOf(*term), (Panel{"Dail Up Menu", "486 Laptop", "249", "None", "9.6 Baud",
-                                   "Choose a number and press <ENTER>"}));
+  expectPanel(*term, Panel{"Dail Up Menu", "486 Laptop", "249", "None", "9.6 Baud",
+                           "Choose a number and press <ENTER>"});
   EXPECT_EQ(readFile("VORNAKES.SAV"), "\"486 Laptop\",249,\"None\",\"9.6 Baud\",1\r\n");
 }
 

@@ -147,13 +147,14 @@ TEST_F(KittyTerminal, AShiftPressEndsTheIntrosWaitAndTypesNothing) {
       20s))
       << "no Shift press ended the intro's wait:\n"
       << dump();
-  // Nothing typed after the prompt, a while later too.
-  std::this_thread::sleep_for(300ms);
-  shown = linesOf(output(getText));
-  EXPECT_EQ(shown.at(13), "Choice (1-4):") << dump();
+  // Nothing typed after the prompt: a 4 pressed after the Shift presses
+  // shows once they are all dealt with, alone.
+  ASSERT_EQ(std::system((xdotool + " key 4 >/dev/null 2>&1").c_str()), 0);
+  EXPECT_TRUE(screenIs([&] { return shown.size() >= 14 && shown[13] != "Choice (1-4):"; }));
+  EXPECT_EQ(shown.at(13), "Choice (1-4):  4") << dump();
 
   // 4 ends the game; a key ends its last picture.
-  ASSERT_EQ(std::system((xdotool + " key --delay 40 4 Return >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system((xdotool + " key Return >/dev/null 2>&1").c_str()), 0);
   ASSERT_TRUE(screenIs([&] { return dump().find("R.I.P") != std::string::npos; })) << dump();
   bool ended = pollUntil(
       [&] {

@@ -19,11 +19,13 @@ constexpr const char* kWelcomePrompt = "Choice (1-4):  ";
 const std::regex kEmptySaveReport(
     "Input past end of file in module VORNAKES at address [0-9A-F]{4}:[0-9A-F]{4}");
 
-// The final key prompt waits for a key pressed after it, past a short pause:
-// the game is still there a while later, and one key then ends it with 0.
+// The final key prompt waits for a key pressed after it, past a short pause
+// that discards keys: the game is still there a while later, and one key
+// sent once it waits for one ends it with 0.
 void expectKeyEndsTheProgram(PtyTerminal& term) {
   term.readFor(600ms);
   ASSERT_TRUE(term.running()) << "ended without waiting for a key\n" << term.dump();
+  ASSERT_TRUE(waitForKeyWait(term));
   term.send("x");
   auto status = term.waitForExit();
   ASSERT_TRUE(status.has_value()) << term.dump();

@@ -232,6 +232,9 @@ TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
   ASSERT_NE(stopped.cells, welcomeFrame().cells);
   ASSERT_TRUE(waitForFrame(stopped));
   EXPECT_FALSE(waitForExit(300ms).has_value()) << "ended without waiting for a key";
+  // The prompt's pause discards keys: the key comes once the game waits for one.
+  ASSERT_TRUE(pollUntil([&] { return sleepsWithoutDeadline(pid_); }, 10s))
+      << "the game did not come to wait for a key";
   x_.press(XK_space);
   auto exit = waitForExit();
   ASSERT_TRUE(exit.has_value()) << "still running after the key";
@@ -279,12 +282,11 @@ TEST_F(Window, AltEnterWithNoWindowManagerKeepsThePictureCentredInTheWindow) {
   for (int toggle = 1; toggle <= 2; ++toggle) {
     SCOPED_TRACE("Alt+Enter " + std::to_string(toggle));
     x_.press(XK_Return, XK_Alt_L);
-    std::this_thread::sleep_for(500ms);
+    // The picture was centred before the keys too: they are waited for first,
+    // until the game has dealt with them and sleeps again.
+    ASSERT_TRUE(pollUntil([&] { return sleepsInPoll(pid_); }, 10s));
     ::testing::AssertionResult last = ::testing::AssertionFailure();
-    for (int attempt = 0; attempt < 40 && !last; ++attempt) {
-      last = showsCentred(x_.capture(window_), welcomeFrame());
-      if (!last) std::this_thread::sleep_for(50ms);
-    }
+    pollUntil([&] { return bool(last = showsCentred(x_.capture(window_), welcomeFrame())); }, 10s);
     EXPECT_TRUE(last) << readFile("window.stderr");
   }
   x_.closeWindow(window_);
@@ -322,7 +324,8 @@ TEST_F(Window, AltMMutesAndUnmutesAndTheTitleSaysSo) {
   EXPECT_TRUE(x_.waitForWindow("Vornakester (muted)", 5s)) << "no muted title";
   x_.press(XK_m, XK_Alt_L);
   EXPECT_TRUE(x_.waitForWindow("Vornakester", 5s)) << "the title stayed muted";
-  std::this_thread::sleep_for(200ms);
+  // Once the game sleeps again, a key it took from Alt+M would show.
+  ASSERT_TRUE(pollUntil([&] { return sleepsInPoll(pid_); }, 10s));
   EXPECT_TRUE(waitForFrame(welcomeFrame(), 1s)) << "the game took Alt+M as a key";
 }
 

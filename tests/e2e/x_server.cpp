@@ -100,7 +100,8 @@ void XServer::press(unsigned long keysym, unsigned long held) {
   XTestFakeKeyEvent(display_, keyOf(keysym), True, CurrentTime);
   XTestFakeKeyEvent(display_, keyOf(keysym), False, CurrentTime);
   if (held) XTestFakeKeyEvent(display_, keyOf(held), False, CurrentTime);
-  XFlush(display_);
+  // Once the server has answered, it has handled the key's events.
+  XSync(display_, False);
 }
 
 void XServer::closeWindow(unsigned long window) {

@@ -39,7 +39,8 @@ class XServer {
                                              std::chrono::milliseconds timeout);
   WindowImage capture(unsigned long window);
   // A key pressed and released, by its X keysym (XK_Shift_L, XK_4, ...),
-  // while another (a modifier) is held down, if one is named.
+  // while another (a modifier) is held down, if one is named; on return the
+  // server has handled the key's events.
   void press(unsigned long keysym, unsigned long held = 0);
   // Asks the window to close, as a window manager's close button does.
   void closeWindow(unsigned long window);

@@ -137,16 +137,7 @@ class PtyChild {
       pollfd fds[3] = {{master_, POLLIN, 0}, {results_.read, POLLIN, 0}, {shell_.read, POLLIN, 0}};
       if (poll(fds, 3, static_cast<int>(left.count())) <= 0) continue;
       char buffer[8192];
-      if (fds[0].revents) {
-        ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) screen.feed({buffer, static_cast<std::size_t>(n)});
-        if (n > 0) bytesDrawn += static_cast<std::size_t>(n);
-        std::string answers = screen.takeAnswers();
-        if (dropCursorAnswers)
-          answers = std::regex_replace(answers, std::regex("\x1b\\[[0-9]+;[0-9]+R"), "");
-        heldAnswers += answers;
-        if (!holdAnswers) releaseAnswers();
-      }
+      if (fds[0].revents) readOutput();
       for (auto [pipe, text] : {std::pair{&results_, &results}, std::pair{&shell_, &shellSaid_}}) {
         if (!fds[pipe == &results_ ? 1 : 2].revents) continue;
         ssize_t n = read(pipe->read, buffer, sizeof buffer);
@@ -157,6 +148,30 @@ class PtyChild {
         }
       }
     }
+    return true;
+  }
+
+  // Reads all the game has written so far, what is still on its way
+  // through the terminal driver included: a read that finds nothing waits
+  // for that.
+  void readAllWritten() {
+    int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    while (readOutput()) {
+    }
+    fcntl(master_, F_SETFL, flags);
+  }
+
+  // Waits until the game sleeps with no time limit, so that it has written
+  // all its frames and holds no redraw back, then reads all it wrote.
+  bool waitUntilIdle(std::chrono::milliseconds limit = 10s) {
+    pid_t game = gamePid();
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!sleepsWithoutDeadline(game)) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      waitUntil([] { return false; }, 10ms);  // reads what comes meanwhile
+    }
+    readAllWritten();
     return true;
   }
 
@@ -175,9 +190,11 @@ class PtyChild {
     return ended ? std::atoi(shellSaid_.c_str() + at + 6) : -1;
   }
 
-  // What the shell said when the game stopped, once it did.
+  // What the shell said when the game stopped, once it did, with all the
+  // game wrote before it stopped read.
   std::string stopped() {
     waitUntil([&] { return shellSaid_.find('\n') != std::string::npos; });
+    readAllWritten();
     return shellSaid_;
   }
 
@@ -244,6 +261,23 @@ class PtyChild {
   };
 
   static Pipe makePipe();
+
+  // One read of the game's output into the screen, the terminal's answers
+  // sent back; false when there was nothing to read.
+  bool readOutput() {
+    char buffer[8192];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    screen.feed({buffer, static_cast<std::size_t>(n)});
+    bytesDrawn += static_cast<std::size_t>(n);
+    std::string answers = screen.takeAnswers();
+    if (dropCursorAnswers)
+      answers = std::regex_replace(answers, std::regex("\x1b\\[[0-9]+;[0-9]+R"), "");
+    heldAnswers += answers;
+    if (!holdAnswers) releaseAnswers();
+    return true;
+  }
+
   int runShell(const std::function<int(int report)>& body, bool quietStderr);
 
   int master_ = -1;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -121,6 +122,21 @@ std::string readWholeFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The time limit of the poll or ppoll the main thread sleeps in: true when
+// it has one, false when it has none; nothing when it sleeps in neither.
+std::optional<bool> pollHasTimeLimit(pid_t pid) {
+  // The call's number, then its arguments in hexadecimal; "running" when
+  // the thread is not in a call.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds, count, limit;
+  if (!(in >> number >> fds >> count >> limit)) return std::nullopt;
+  unsigned long long value = std::stoull(limit, nullptr, 16);
+  if (number == SYS_ppoll) return value != 0;  // the timespec's address
+  if (number == SYS_poll) return static_cast<int>(value & 0xFFFFFFFFu) >= 0;  // milliseconds
+  return std::nullopt;
 }
 
 }  // namespace
@@ -414,6 +430,10 @@ termios PtyTerminal::modesNow() const {
   if (tcgetattr(slave_, &modes) != 0) fail("tcgetattr");
   return modes;
 }
+
+bool sleepsInPoll(pid_t pid) { return pollHasTimeLimit(pid).has_value(); }
+
+bool sleepsWithoutDeadline(pid_t pid) { return pollHasTimeLimit(pid) == false; }
 
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

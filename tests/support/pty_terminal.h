@@ -156,6 +156,13 @@ class PtyTerminal {
   std::vector<Bell> bells_;
 };
 
+// Whether the process's main thread sleeps in poll or ppoll: it has dealt
+// with all the input that has reached it. Only /proc tells this.
+bool sleepsInPoll(pid_t pid);
+// The same with no time limit: it waits for input and for nothing else, as
+// the game at a key wait where nothing blinks or is held back.
+bool sleepsWithoutDeadline(pid_t pid);
+
 // The fields of two terminal mode sets that a program could leave changed.
 bool sameModes(const termios& a, const termios& b);
 std::string describeModes(const termios& modes);

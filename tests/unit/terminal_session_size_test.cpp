@@ -89,13 +89,14 @@ TEST(TerminalSession, SizeSignalStormRedrawsOnlyForANewSizeAtMostOnceAFrame) {
   PtyChild pty(25, 80);
   pty.start(showReadyUntilQ);
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
-  pty.waitUntil([] { return false; }, 100ms);  // everything of the start read
-  std::size_t frame = pty.bytesDrawn;          // the start and a whole frame, at least
+  ASSERT_TRUE(pty.waitUntilIdle());    // everything of the start read
+  std::size_t frame = pty.bytesDrawn;  // the start and a whole frame, at least
 
   std::size_t before = pty.bytesDrawn;
   for (int i = 0; i < 300; ++i) pty.signalGame(SIGWINCH);
   pty.type("x");
   ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("c120") != std::string::npos; }));
+  ASSERT_TRUE(pty.waitUntilIdle());  // any redraw read
   EXPECT_LT(pty.bytesDrawn - before, frame / 4) << "redrawn for signals of the same size";
 
   before = pty.bytesDrawn;
@@ -103,7 +104,7 @@ TEST(TerminalSession, SizeSignalStormRedrawsOnlyForANewSizeAtMostOnceAFrame) {
   for (int i = 0; i < 300; ++i) pty.resize(30, 100 + i % 2);
   pty.type("y");
   ASSERT_TRUE(pty.waitUntil([&] { return pty.results.find("c121") != std::string::npos; }));
-  pty.waitUntil([] { return false; }, 50ms);  // the last redraw, held back a frame
+  ASSERT_TRUE(pty.waitUntilIdle());  // the last redraw, held back a frame, read
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
   std::size_t frames = static_cast<std::size_t>(took.count()) * 60 / 1000 + 2;
