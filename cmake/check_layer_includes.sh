@@ -76,6 +76,8 @@ awk -v roots="$roots" -v own="$own" -v source="$source" -v here="$PWD" '
   /^\.+ / {
     depth = index($0, " ") - 1
     path = normal(substr($0, depth + 2))
+    # clang lists the ignore lists of its sanitizers among the headers.
+    if (path ~ /_(ignore|black)list\.txt$/) next
     stack[depth] = path
     parent = stack[depth - 1]
     if (layer_file(parent) && !in_root(path) && path !~ /\/c\+\+\//) {
