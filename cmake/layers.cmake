@@ -113,18 +113,14 @@ endfunction()
 # layers (the C and C++ libraries, or any other) that layer_symbols.txt does
 # not allow, and, on x86, an instruction that reaches the machine directly.
 # The archive of a refused layer is removed, so the next build checks again.
-# It uses the toolchain's nm and objdump, so it holds for a cross build too;
-# the browser's WebAssembly objects are left to forbidden.h and the includes'
-# check.
+# It uses the toolchain's nm and objdump, so it holds for a cross build and
+# the browser's WebAssembly too (whose instructions reach nothing but the page).
 function(check_layer_archive target)
-  if(EMSCRIPTEN)
-    return()
-  endif()
   if(NOT CMAKE_NM)
     message(FATAL_ERROR "No nm found to check the layers' archives with")
   endif()
   set(objdump -)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+  if(NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
     if(NOT CMAKE_OBJDUMP)
       message(FATAL_ERROR "No objdump found to check the layers' archives with")
     endif()
