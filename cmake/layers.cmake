@@ -50,6 +50,11 @@ function(layer_include_root target visibility)
   if(type STREQUAL INTERFACE_LIBRARY)
     return()
   endif()
+  # A header from outside the roots but inside the source or build tree is
+  # refused (forbid_system_calls narrows this further).
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+    sh ${VORNAKESTER_TOP}/cmake/check_layer_includes.sh
+    --outside-of ${VORNAKESTER_TOP} --outside-of ${CMAKE_BINARY_DIR})
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   set(rooted "")
