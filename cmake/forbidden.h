@@ -48,8 +48,10 @@
 #pragma GCC poison sigdelset sigismember sigsuspend sigwait raise kill killpg alarm
 #pragma GCC poison fork vfork execv execve execvp execl execlp execle waitpid getpid getppid _exit
 
-// Files. close, read and write stay declared, as the standard library's own
-// headers include <unistd.h>; without open there is no file to give them.
+// Files. close and read stay declared, as the standard library's own headers
+// include <unistd.h>: a descriptor can be guessed (0 is the terminal), so a
+// call of either, as of anything else of the system's, is refused when the
+// layer's archive is checked (check_layer_archive.sh).
 #pragma GCC poison openat creat fcntl fstat lstat fstatat fsync fdatasync fchmod chmod fchown
 #pragma GCC poison chown ftruncate truncate unlink unlinkat rename renameat lseek pread pwrite
 #pragma GCC poison dup dup2 dup3 pipe pipe2 mkstemp mkdtemp mkdir rmdir chdir fchdir getcwd
@@ -66,8 +68,12 @@
 #pragma GCC poison remove write open64 openat64 syscall
 #pragma GCC poison system popen getenv secure_getenv setenv putenv
 
-// SDL. A hand-declared SDL call that is not named here still cannot link:
-// each of these layers is linked alone, without SDL (layer_links_alone).
+// Inline assembly, which reaches the machine past every check here.
+#pragma GCC poison asm __asm__ __asm
+
+// SDL. A hand-declared SDL call that is not named here is refused when the
+// layer's archive is checked: no symbol outside the layers is allowed but a
+// few of the C and C++ libraries' (layer_symbols.txt).
 #pragma GCC poison SDL_Init SDL_InitSubSystem SDL_Quit SDL_QuitSubSystem SDL_WasInit SDL_GetError
 #pragma GCC poison SDL_OpenAudio SDL_CloseAudio SDL_OpenAudioDevice SDL_CloseAudioDevice
 #pragma GCC poison SDL_PauseAudioDevice SDL_QueueAudio SDL_ClearQueuedAudio SDL_GetQueuedAudioSize

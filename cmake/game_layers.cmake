@@ -13,7 +13,7 @@ function(game_layer folder)
   layer_include_root(${folder} PUBLIC ${folder})
   target_link_libraries(${folder} PUBLIC ${ARGN})
   forbid_system_calls(${folder})
-  layer_links_alone(${folder})
+  check_layer_archive(${folder})
 endfunction()
 
 game_layer(console platform)

@@ -50,6 +50,11 @@ function(layer_include_root target visibility)
   if(type STREQUAL INTERFACE_LIBRARY)
     return()
   endif()
+  # A header from outside the roots but inside the source or build tree is
+  # refused (forbid_system_calls narrows this further).
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+    sh ${VORNAKESTER_TOP}/cmake/check_layer_includes.sh
+    --outside-of ${VORNAKESTER_TOP} --outside-of ${CMAKE_BINARY_DIR})
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   set(rooted "")
@@ -72,24 +77,63 @@ function(layer_include_root target visibility)
   set_property(TARGET ${target} PROPERTY SOURCES ${rooted})
 endfunction()
 
-# The layers above the platform reach the machine only through it: their
-# sources are compiled with forbidden.h read first, which turns a file, process,
-# terminal, signal, clock or environment call, the SDL and emscripten headers
-# and calls into compile errors.
+# The layers above the platform reach the machine only through it. Their
+# sources are compiled with forbidden.h read first, which turns the system's
+# headers and its file, process, terminal, signal, clock and environment calls,
+# SDL's and emscripten's, and inline assembly into compile errors; and through
+# check_layer_includes.sh, which refuses a header a layer's own files include
+# from outside its include roots and the C++ library.
 function(forbid_system_calls target)
   target_compile_options(${target} PRIVATE -include ${VORNAKESTER_TOP}/cmake/forbidden.h)
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+    sh ${VORNAKESTER_TOP}/cmake/check_layer_includes.sh)
 endfunction()
 
-# layer_links_alone(<target>): links every object of the layer into a program
-# with only the libraries the layer itself links, so a call it declared by
-# hand into a library it does not link (SDL, say) fails the build.
-function(layer_links_alone target)
-  # The browser build links everything into one program anyway.
-  if(EMSCRIPTEN)
-    return()
+# The static libraries the target links, and those they link, as generator
+# expressions of their files.
+function(layer_archives_below target out)
+  set(archives "")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL INTERFACE_LIBRARY)
+    get_target_property(libraries ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(libraries ${target} LINK_LIBRARIES)
   endif()
-  set(main ${CMAKE_BINARY_DIR}/layers/links_alone.cpp)
-  file(WRITE ${main} "int main() { return 0; }\n")
-  add_executable(${target}_links_alone ${main})
-  target_link_libraries(${target}_links_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+  foreach(library IN LISTS libraries)
+    if(TARGET ${library})
+      get_target_property(type ${library} TYPE)
+      if(type STREQUAL STATIC_LIBRARY)
+        list(APPEND archives $<TARGET_FILE:${library}>)
+      endif()
+      layer_archives_below(${library} below)
+      list(APPEND archives ${below})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES archives)
+  set(${out} ${archives} PARENT_SCOPE)
+endfunction()
+
+# check_layer_archive(<target>): each time the layer's archive is built,
+# check_layer_archive.sh refuses a symbol its objects take from outside the
+# layers (the C and C++ libraries, or any other) that layer_symbols.txt does
+# not allow, and, on x86, an instruction that reaches the machine directly.
+# The archive of a refused layer is removed, so the next build checks again.
+# It uses the toolchain's nm and objdump, so it holds for a cross build and
+# the browser's WebAssembly too (whose instructions reach nothing but the page).
+function(check_layer_archive target)
+  if(NOT CMAKE_NM)
+    message(FATAL_ERROR "No nm found to check the layers' archives with")
+  endif()
+  set(objdump -)
+  if(NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+    if(NOT CMAKE_OBJDUMP)
+      message(FATAL_ERROR "No objdump found to check the layers' archives with")
+    endif()
+    set(objdump ${CMAKE_OBJDUMP})
+  endif()
+  layer_archives_below(${target} below)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND sh ${VORNAKESTER_TOP}/cmake/check_layer_archive.sh ${CMAKE_NM} ${objdump}
+      ${VORNAKESTER_TOP}/cmake/layer_symbols.txt $<TARGET_FILE:${target}> ${below}
+    VERBATIM)
 endfunction()

@@ -44,6 +44,15 @@ TEST_F(Installed, TheInstalledGamePlaysAndSavesInThePerUserFolder) {
     EXPECT_EQ(height, size) << icon;
   }
 
+  // The manual page names this prefix's folders, not those of another.
+  std::string unpack = "gzip -dc '" + (prefix / "share/man/man6/vornakester.6.gz").string() +
+                       "' > '" + file("vornakester.6").string() + "'";
+  ASSERT_EQ(std::system(unpack.c_str()), 0) << unpack;
+  std::string page = readFile("vornakester.6");
+  EXPECT_NE(page.find("\n.I " + (prefix / "share/games/vornakester").string() + "\n"),
+            std::string::npos);
+  EXPECT_EQ(page.find("/usr/"), std::string::npos);
+
   fs::path elsewhere = file("elsewhere");
   fs::path xdg = file("xdg");
   fs::create_directory(elsewhere);

@@ -21,6 +21,8 @@ struct Press {
   std::optional<Key> expected;
   bool taken;  // the browser's own action for the key is stopped
 };
+// The case's name, so the test's name stays the same from build to build.
+void PrintTo(const Press& press, std::ostream* os) { *os << press.name; }
 
 class WebKeys : public testing::TestWithParam<Press> {};
 

@@ -23,6 +23,8 @@ struct Press {
   const char* text;  // nullptr: no text event
   std::vector<Key> expected;
 };
+// The case's name, so the test's name stays the same from build to build.
+void PrintTo(const Press& press, std::ostream* os) { *os << press.name; }
 
 class WindowKeys : public testing::TestWithParam<Press> {};
 
