@@ -112,8 +112,13 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     for (;;) {
       refresh();
       bool due = deadline && clock_.now() >= *deadline;
-      // Plain lines go out as the game is about to sleep until a key.
-      if (!deadline) display_.atKeyWait();
+      // Plain lines go out as the game is about to sleep: until a key, or
+      // for a while (an animation's frame, a tune), as its texts appear.
+      if (!deadline) {
+        display_.atKeyWait();
+      } else if (!due) {
+        display_.atPause();
+      }
       if (due || !keyboard_.keys().empty()) {
         keyboard_.pump(clock_.now());  // what has arrived already, without sleeping
         refresh();

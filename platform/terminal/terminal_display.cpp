@@ -24,6 +24,10 @@ void TerminalDisplay::atKeyWait() {
   if (plain_) writePlain(plain_->screen.atKeyWait());
 }
 
+void TerminalDisplay::atPause() {
+  if (plain_) writePlain(plain_->screen.atPause());
+}
+
 void TerminalDisplay::writePlain(const std::vector<common::PlainLine>& lines) {
   if (!lines.empty()) device_.write(plainLineBytes(lines, plain_->asciiGlyphs));
 }

@@ -25,9 +25,11 @@ class TerminalDisplay {
   // size matters, nothing is redrawn.
   void usePlainLines(bool asciiGlyphs);
   bool plainLines() const { return plain_.has_value(); }
-  // For plain lines: the keys the game is handed, and its waits for a key.
+  // For plain lines: the keys the game is handed, its waits for a key, and
+  // its sleeps with no key wait (an animation's frame, a tune).
   void keysArrived(const std::vector<Key>& keys);
   void atKeyWait();
+  void atPause();
 
   // A new frame, kept for every later redraw.
   void keep(const Cells& cells, const CursorView& cursor);

@@ -29,6 +29,8 @@ std::string firstForeignControl(const std::string& out) {
 
 // Start, the intro, a new game, an edit before the entry's end, the school
 // dialled and hung up, and the end: plain lines only, and the game as ever.
+// The intro's texts come once each, before its picture; the tombstone is one
+// line with its words.
 TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
   PtyOptions options = gameOptions();
   options.command.push_back("--screen-reader");
@@ -37,6 +39,9 @@ TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
   options.audioDriver = "dummy";
   auto term = startGame(options);
   ASSERT_TRUE(term->waitForScreenText("Picture: the title VORNAKESTER"));
+  EXPECT_TRUE(term->output().starts_with(
+      "Vornakester!\r\n(c) Vornakester Crew, 1997 v0.1\r\nPicture: the title VORNAKESTER"))
+      << term->output().substr(0, 200);
   EXPECT_FALSE(term->screenContains("████")) << "the picture is announced, not drawn";
   term->send(" ");
   ASSERT_TRUE(term->waitForScreenText("Choice (1-4):   "));
@@ -63,6 +68,12 @@ TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
       << "the echo, then the hang-up's bell";
   term->send("7\r");
   ASSERT_TRUE(term->waitForScreenText("Press any key to end"));
+  EXPECT_NE(term->output().find("Computer: 486 Laptop\r\n"
+                                "Drawing of blocks and lines, with the words: R.I.P An Unworthy "
+                                "Opponent.\r\nPress any key to end\r\n"),
+            std::string::npos)
+      << term->output().substr(term->output().size() - 300);
+  EXPECT_FALSE(term->screenContains("█")) << "the tombstone is announced, not drawn";
   term->send(" ");
   auto status = term->waitForExit();
   ASSERT_TRUE(status.has_value()) << term->dump();
