@@ -147,7 +147,8 @@ void bringUpTo(std::vector<PlainLine>& out, const std::string& shown, const std:
   if (now.starts_with(shown)) {
     out.push_back({PlainLine::Kind::EntryAppend, now.substr(shown.size())});
   } else {
-    out.push_back({PlainLine::Kind::EntryRewrite, now});
+    int shorterBy = std::max(0, static_cast<int>(shown.size()) - static_cast<int>(now.size()));
+    out.push_back({PlainLine::Kind::EntryRewrite, now, shorterBy});
   }
 }
 

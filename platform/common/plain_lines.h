@@ -25,6 +25,9 @@ struct PlainLine {
   };
   Kind kind = Kind::Line;
   std::string text;
+  // EntryRewrite: how many characters of the line as it stood lie past its
+  // new end, for a terminal that blanks them by writing blanks.
+  int shorterBy = 0;
   bool operator==(const PlainLine&) const = default;
 };
 

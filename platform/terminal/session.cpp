@@ -51,7 +51,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     std::optional<std::string> notice = plainTerminalNotice(std::getenv("TERM"));
     if (options.screenReader || notice) {
       // No questions, no modes: nothing but lines goes to the terminal.
-      display_.usePlainLines(!utf8Locale());
+      display_.usePlainLines({!utf8Locale(), notice.has_value()});
       if (notice) display_.write(*notice + "\r\n");
       return;
     }

@@ -1,7 +1,8 @@
 // The game as plain lines in a real terminal: --screen-reader, and a
 // terminal that cannot place the cursor. Nothing but text, line ends, the
 // bell, and for an entry edited before its end a carriage return and erase
-// to the end of the line may reach the terminal.
+// to the end of the line (where the terminal cannot erase, blanks) may reach
+// the terminal.
 #include <optional>
 #include <string>
 
@@ -12,13 +13,13 @@ namespace {
 using namespace testing_support;
 using ScreenReader = GameTest;
 
-// The first control byte other than CR, LF, BEL and ESC [ K, with what
-// follows it; empty when there is none.
-std::string firstForeignControl(const std::string& out) {
+// The first control byte other than CR, LF, BEL and (where the terminal can
+// erase) ESC [ K, with what follows it; empty when there is none.
+std::string firstForeignControl(const std::string& out, bool erases = true) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     auto ch = static_cast<unsigned char>(out[i]);
     if (ch == '\r' || ch == '\n' || ch == '\a') continue;
-    if (ch == 0x1b && out.compare(i, 3, "\x1b[K") == 0) {
+    if (ch == 0x1b && erases && out.compare(i, 3, "\x1b[K") == 0) {
       i += 2;
       continue;
     }
@@ -84,7 +85,8 @@ TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
 }
 
 // Where the terminal cannot place the cursor the game says so first, then
-// plays in plain lines.
+// plays in plain lines; an edit before the entry's end blanks what is left
+// with spaces and writes the line again, with no escape sequence at all.
 TEST_F(ScreenReader, ATerminalThatCannotPlaceTheCursorGetsPlainLinesAndIsToldSo) {
   struct Case {
     std::optional<std::string> term;
@@ -103,12 +105,17 @@ TEST_F(ScreenReader, ATerminalThatCannotPlaceTheCursorGetsPlainLinesAndIsToldSo)
         << term->output().substr(0, 200);
     term->send(" ");
     ASSERT_TRUE(term->waitForScreenText("Choice (1-4):   "));
-    term->send("\b4\r");
+    term->send("\b");  // the blank typed by the intro's key, taken back
+    ASSERT_TRUE(term->waitFor("the entry blanked and written again", [&] {
+      return term->output().ends_with("Choice (1-4):   \rChoice (1-4):   \rChoice (1-4):  ");
+    }));
+    EXPECT_EQ(term->rowText(term->cursor().row), "Choice (1-4):");
+    term->send("4\r");
     ASSERT_TRUE(term->waitForScreenText("Press any key to end"));
     term->send(" ");
     auto status = term->waitForExit();
     ASSERT_TRUE(status.has_value()) << term->dump();
-    EXPECT_EQ(firstForeignControl(term->output()), "");
+    EXPECT_EQ(firstForeignControl(term->output(), false), "");
   }
 }
 

@@ -300,7 +300,7 @@ TEST(PlainLines, TheEntryLineEchoesWhatIsTypedAtItsEndAndIsWrittenAgainForOtherE
       {"typed at the end", "4", "42", 6, false, {{Kind::EntryAppend, "2"}}},
       {"a blank typed at the end", "4", "4 ", 6, false, {{Kind::EntryAppend, " "}}},
       {"the cursor moved, nothing changed", "42", "42", 4, false, {}},
-      {"backspace at the end", "42", "4", 5, false, {{Kind::EntryRewrite, "P: 4"}}},
+      {"backspace at the end", "42", "4", 5, false, {{Kind::EntryRewrite, "P: 4", 1}}},
       {"inserted before the end", "42", "412", 6, false, {{Kind::EntryRewrite, "P: 412"}}},
       {"asked again in place", "9", "9", 4, true, {{Kind::EntryEnd, ""}, {Kind::Entry, "P: "}}},
   };
