@@ -91,14 +91,13 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   }
 
   // The PC's bell tone where a sound device plays, since many terminals
-  // keep their own bell off; the terminal's bell where none does, and in
-  // plain lines, where a screen reader hears the BEL.
+  // keep their own bell off; the terminal's bell where none does. Plain
+  // lines get both: a screen reader says nothing for a BEL, but a braille
+  // display or a terminal can flash on it.
   void bell() override {
-    if (sound_->heard() && !display_.plainLines()) {
-      sound_->bell(common::kPcBell);
-    } else {
-      display_.bell();
-    }
+    bool heard = sound_->heard();
+    if (heard) sound_->bell(common::kPcBell);
+    if (!heard || display_.plainLines()) display_.bell();
   }
 
   void reportLine(std::string_view line) override {

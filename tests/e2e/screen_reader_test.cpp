@@ -2,9 +2,15 @@
 // terminal that cannot place the cursor. Nothing but text, line ends, the
 // bell, and for an entry edited before its end a carriage return and erase
 // to the end of the line (where the terminal cannot erase, blanks) may reach
-// the terminal.
+// the terminal. The bell is heard on the sound device too.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/game_fixture.h"
 
@@ -35,8 +41,8 @@ std::string firstForeignControl(const std::string& out, bool erases = true) {
 TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
   PtyOptions options = gameOptions();
   options.command.push_back("--screen-reader");
-  // A sound device that opens: the tunes play on it, but the bell stays the
-  // terminal's BEL, which a screen reader hears.
+  // A sound device that opens: the tunes and the bell play on it, and the
+  // bell is the terminal's BEL as well.
   options.audioDriver = "dummy";
   auto term = startGame(options);
   ASSERT_TRUE(term->waitForScreenText("Picture: the title VORNAKESTER"));
@@ -117,6 +123,57 @@ TEST_F(ScreenReader, ATerminalThatCannotPlaceTheCursorGetsPlainLinesAndIsToldSo)
     ASSERT_TRUE(status.has_value()) << term->dump();
     EXPECT_EQ(firstForeignControl(term->output(), false), "");
   }
+}
+
+// The samples SDL's disk driver has written so far: 16-bit, mono.
+std::vector<std::int16_t> samplesIn(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// Whether the samples hold the PC's bell: 800 Hz (1,193,180 / 1491) for a
+// quarter of a second, at 48,000 samples a second a square wave whose
+// halves last 30 samples. No note of the intro's tune is near it.
+bool holdsTheBell(const std::vector<std::int16_t>& samples) {
+  int halves = 0;  // of the bell's length, one after the other
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= samples.size(); ++i) {
+    bool same = i < samples.size() && samples[i] != 0 &&
+                (samples[i] > 0) == (samples[start] > 0);
+    if (same) continue;
+    std::size_t length = i - start;
+    halves = samples[start] != 0 && length >= 29 && length <= 31 ? halves + 1 : 0;
+    if (halves >= 150) return true;
+    start = i;
+  }
+  return false;
+}
+
+// With a sound device the bell is the PC's tone on it, as in the drawn game,
+// and a BEL as well.
+TEST_F(ScreenReader, TheBellIsHeardOnTheSoundDeviceAndWrittenAsABel) {
+  PtyOptions options = gameOptions();
+  options.command.push_back("--screen-reader");
+  options.audioDriver = "disk";
+  const std::filesystem::path played = file("played.raw");
+  options.environment = {"SDL_DISKAUDIOFILE=" + played.string()};
+  auto term = startGame(options);
+  ASSERT_TRUE(term->waitForScreenText("Picture: the title VORNAKESTER"));  // after the tune
+  EXPECT_FALSE(holdsTheBell(samplesIn(played))) << "the intro's tune is not the bell";
+  term->send(kLeft);
+  ASSERT_TRUE(term->waitFor("the welcome prompt",
+                            [&] { return term->output().ends_with("Choice (1-4):  "); }));
+  term->send("\x1b[A");  // Up: the editor refuses it with the bell
+  ASSERT_TRUE(term->waitFor("a BEL", [&] { return term->bells() == 1; }));
+  // Nothing more is written to the terminal: the file is read as it grows.
+  auto giveUp = std::chrono::steady_clock::now() + 10s;
+  bool heard = false;
+  while (!(heard = holdsTheBell(samplesIn(played))) && std::chrono::steady_clock::now() < giveUp)
+    term->readFor(20ms);
+  EXPECT_TRUE(heard) << "no bell's tone in " << played;
 }
 
 }  // namespace
