@@ -36,15 +36,14 @@ bool isBlockGlyph(char c) {
   return (ch >= 176 && ch <= 223) || ch == 254;
 }
 
-bool isRuleCharacter(char c) {
-  return c == '-' || c == '_' || c == '=' || c == '|' || c == '+';
-}
+bool isRuleCharacter(char c) { return c == '-' || c == '_' || c == '=' || c == '|' || c == '+'; }
 
 // A row of a drawing: one that holds a block or box glyph, or one made of
 // nothing but rule characters. Its other characters are words in it.
 bool isDrawingRow(std::string_view text) {
   if (std::any_of(text.begin(), text.end(), isBlockGlyph)) return true;
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || isRuleCharacter(c); });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || isRuleCharacter(c); });
 }
 
 // The row's words, one blank between them; a drawing's glyphs count as blanks.
@@ -63,8 +62,9 @@ std::string wordsOf(std::string_view text, bool drawing) {
   return words;
 }
 
-// What a row holds after its first count words, from its next word on.
-std::string afterWords(std::string_view text, std::size_t count) {
+// What a row holds after the words it begins with, from its next word on.
+std::string afterWords(std::string_view text, std::string_view words) {
+  auto count = static_cast<std::size_t>(std::count(words.begin(), words.end(), ' ')) + 1;
   std::size_t at = 0;
   for (std::size_t word = 0; word <= count; ++word) {
     at = text.find_first_not_of(' ', at);
@@ -81,8 +81,7 @@ std::optional<std::string> changedRowLine(const std::string& text, const std::st
   std::string words = wordsOf(text, false);
   std::string before = isDrawingRow(was) ? std::string() : wordsOf(was, false);
   if (words == before) return std::nullopt;
-  if (!before.empty() && words.starts_with(before + ' '))
-    return afterWords(text, static_cast<std::size_t>(std::count(before.begin(), before.end(), ' ')) + 1);
+  if (!before.empty() && words.starts_with(before + ' ')) return afterWords(text, before);
   return text;
 }
 

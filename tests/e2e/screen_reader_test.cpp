@@ -141,8 +141,7 @@ bool holdsTheBell(const std::vector<std::int16_t>& samples) {
   int halves = 0;  // of the bell's length, one after the other
   std::size_t start = 0;
   for (std::size_t i = 1; i <= samples.size(); ++i) {
-    bool same = i < samples.size() && samples[i] != 0 &&
-                (samples[i] > 0) == (samples[start] > 0);
+    bool same = i < samples.size() && samples[i] != 0 && (samples[i] > 0) == (samples[start] > 0);
     if (same) continue;
     std::size_t length = i - start;
     halves = samples[start] != 0 && length >= 29 && length <= 31 ? halves + 1 : 0;
