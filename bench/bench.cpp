@@ -373,8 +373,8 @@ struct Bench {
   std::string pictures;
   std::string self;
 
-  // Milliseconds from the start of the process to its first frame (none when
-  // it did not come within the limit).
+  // Milliseconds from the start of the process to its first frame, or in
+  // plain lines its first line (none when it did not come within the limit).
   std::optional<double> firstFrame(const std::vector<std::string>& command, const Env& env,
                                    double limitMs) {
     std::string dir = gameFolder(pictures);
@@ -637,6 +637,9 @@ int main(int argc, char** argv) {
       ratioDetail + "; goal: within 1.5x");
   row("first frame (ms): SDL_AUDIODRIVER=dummy",
       bench.firstFrames({bench.game}, dummy, kRuns, 2000), "goal: under 30");
+  // In plain lines the first frame is the intro's first line, "Vornakester!".
+  row("first line (ms): --screen-reader, SDL_AUDIODRIVER=dummy",
+      bench.firstFrames({bench.game, "--screen-reader"}, dummy, kRuns, 2000), "goal: under 100");
   std::optional<std::string> pulseaudio = SoundServer::binary();
   std::optional<SoundServer> server;
   if (pulseaudio) server.emplace(*pulseaudio);

@@ -11,9 +11,6 @@ namespace platform::common {
 
 namespace {
 
-constexpr std::uint8_t kLowerHalfBlock = 220;
-constexpr std::uint8_t kUpperHalfBlock = 223;
-
 std::size_t indexOf(int row, int column) {
   return static_cast<std::size_t>((row - 1) * kColumns + column - 1);
 }
@@ -33,12 +30,59 @@ std::string rowsText(const Cells& cells, int first, int count) {
   return trimmed(std::move(text));
 }
 
-// The frame's rules: a row of half blocks says nothing to a listener.
-bool isRule(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    auto ch = static_cast<std::uint8_t>(c);
-    return ch == ' ' || ch == kLowerHalfBlock || ch == kUpperHalfBlock;
-  });
+// The code page's shades, box lines and blocks, and its small square.
+bool isBlockGlyph(char c) {
+  auto ch = static_cast<std::uint8_t>(c);
+  return (ch >= 176 && ch <= 223) || ch == 254;
+}
+
+bool isRuleCharacter(char c) { return c == '-' || c == '_' || c == '=' || c == '|' || c == '+'; }
+
+// A row of a drawing: one that holds a block or box glyph, or one made of
+// nothing but rule characters. Its other characters are words in it.
+bool isDrawingRow(std::string_view text) {
+  if (std::any_of(text.begin(), text.end(), isBlockGlyph)) return true;
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || isRuleCharacter(c); });
+}
+
+// The row's words, one blank between them; a drawing's glyphs count as blanks.
+std::string wordsOf(std::string_view text, bool drawing) {
+  std::string words;
+  bool gap = false;
+  for (char c : text) {
+    if (c == ' ' || (drawing && (isBlockGlyph(c) || isRuleCharacter(c)))) {
+      gap = !words.empty();
+    } else {
+      if (gap) words += ' ';
+      words += c;
+      gap = false;
+    }
+  }
+  return words;
+}
+
+// What a row holds after the words it begins with, from its next word on.
+std::string afterWords(std::string_view text, std::string_view words) {
+  auto count = static_cast<std::size_t>(std::count(words.begin(), words.end(), ' ')) + 1;
+  std::size_t at = 0;
+  for (std::size_t word = 0; word <= count; ++word) {
+    at = text.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) return {};
+    if (word < count) at = text.find(' ', at);
+  }
+  return std::string(text.substr(at));
+}
+
+// A changed row's line: none for a row whose words are those it held (the
+// text moved, as the intro's title slides), the words it gained for a row
+// that only grew at its end, else the row.
+std::optional<std::string> changedRowLine(const std::string& text, const std::string& was) {
+  std::string words = wordsOf(text, false);
+  std::string before = isDrawingRow(was) ? std::string() : wordsOf(was, false);
+  if (words == before) return std::nullopt;
+  if (!before.empty() && words.starts_with(before + ' ')) return afterWords(text, before);
+  return text;
 }
 
 void scrollUp(Cells& cells, const Scroll& scroll) {
@@ -46,6 +90,38 @@ void scrollUp(Cells& cells, const Scroll& scroll) {
   auto end = cells.begin() + static_cast<std::ptrdiff_t>(indexOf(scroll.bottom, kColumns) + 1);
   std::copy(begin + kColumns, end, begin);
   std::fill(end - kColumns, end, Cell{});
+}
+
+// The lines of the rows that changed, top to bottom, entry rows aside. The
+// changed rows of a drawing next to one another are one line that keeps the
+// drawing's words; a rule alone, one row with no words, says nothing.
+std::vector<std::string> changedLines(const Cells& before, const Cells& now,
+                                      const std::array<bool, kRows + 1>& entryRow) {
+  std::vector<std::string> lines;
+  int drawingRows = 0;
+  std::string drawingWords;
+  auto endDrawing = [&] {
+    if (drawingRows > 1 || !drawingWords.empty()) lines.push_back(drawingLine(drawingWords));
+    drawingRows = 0;
+    drawingWords.clear();
+  };
+  for (int r = 1; r <= kRows; ++r) {
+    std::string text = rowsText(now, r, 1);
+    std::string was = rowsText(before, r, 1);
+    if (entryRow[r] || text.empty() || text == was) {
+      endDrawing();
+    } else if (isDrawingRow(text)) {
+      ++drawingRows;
+      std::string words = wordsOf(text, true);
+      if (!words.empty()) drawingWords += (drawingWords.empty() ? "" : " ") + words;
+    } else {
+      endDrawing();
+      if (std::optional<std::string> line = changedRowLine(text, was))
+        lines.push_back(std::move(*line));
+    }
+  }
+  endDrawing();
+  return lines;
 }
 
 // The entry line while the editor waits: its prompt, from the row's first
@@ -70,7 +146,8 @@ void bringUpTo(std::vector<PlainLine>& out, const std::string& shown, const std:
   if (now.starts_with(shown)) {
     out.push_back({PlainLine::Kind::EntryAppend, now.substr(shown.size())});
   } else {
-    out.push_back({PlainLine::Kind::EntryRewrite, now});
+    int shorterBy = std::max(0, static_cast<int>(shown.size()) - static_cast<int>(now.size()));
+    out.push_back({PlainLine::Kind::EntryRewrite, now, shorterBy});
   }
 }
 
@@ -85,6 +162,11 @@ std::string pictureLine(const std::string& fileName) {
   if (fileName == "kudos.b")
     return "Picture: a trophy, the word KUDOS and the Hall of Fame. You win.";
   return "Picture: " + fileName + ".";
+}
+
+std::string drawingLine(const std::string& words) {
+  if (words.empty()) return "Drawing of blocks and lines.";
+  return "Drawing of blocks and lines, with the words: " + words + ".";
 }
 
 PlainLines plainLines(const PlainMemory& last, const PlainFrame& now) {
@@ -116,13 +198,7 @@ PlainLines plainLines(const PlainMemory& last, const PlainFrame& now) {
   markRows(open);
   markRows(entry);
   std::vector<std::string> changed;
-  if (now.picture.empty()) {
-    for (int r = 1; r <= kRows; ++r) {
-      if (entryRow[r]) continue;
-      std::string text = rowsText(now.cells, r, 1);
-      if (text != rowsText(before, r, 1) && !isRule(text)) changed.push_back(std::move(text));
-    }
-  }
+  if (now.picture.empty()) changed = changedLines(before, now.cells, entryRow);
 
   if (continues && changed.empty() && now.picture.empty()) {
     bringUpTo(out, open->text, entry->text);
@@ -180,7 +256,7 @@ std::vector<PlainLine> PlainLineScreen::atKeyWait() {
   return std::move(made.lines);
 }
 
-std::vector<PlainLine> PlainLineScreen::atBell() {
+std::vector<PlainLine> PlainLineScreen::atPause() {
   if (memory_.entry && !frame_.entryEnded) return {};
   return atKeyWait();
 }

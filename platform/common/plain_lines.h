@@ -1,8 +1,9 @@
 // The screen as plain lines in reading order, for a screen reader, a braille
-// display or a transcript: each time the game waits for a key, the rows that
-// changed since it last waited, top to bottom, and the entry being typed as
-// one line kept open for its echo. No colour, no places on the screen. Pure:
-// the lines follow from the cells and from what changed.
+// display or a transcript: each time the game waits for a key or pauses (an
+// animation's frame, a tune, a bell), the rows that changed since, top to
+// bottom, and the entry being typed as one line kept open for its echo. No
+// colour, no places on the screen. Pure: the lines follow from the cells and
+// from what changed.
 #pragma once
 
 #include <optional>
@@ -24,6 +25,9 @@ struct PlainLine {
   };
   Kind kind = Kind::Line;
   std::string text;
+  // EntryRewrite: how many characters of the line as it stood lie past its
+  // new end, for a terminal that blanks them by writing blanks.
+  int shorterBy = 0;
   bool operator==(const PlainLine&) const = default;
 };
 
@@ -56,13 +60,18 @@ struct PlainLines {
   PlainMemory memory;
 };
 
-// The lines for a key wait: the open entry brought up to date or finished,
-// the changed rows that are neither blank nor a rule of half blocks (a
-// picture instead announced by one line), then the new entry, if one waits.
+// The lines for a wait: the open entry brought up to date or finished, the
+// changed rows that are not blank (a picture instead announced by one line,
+// a drawing of blocks and lines by one line with its words, a lone rule not
+// at all; a row whose words only moved is not read again, and one that grew
+// at its end is read from what it gained), then the new entry, if one waits.
 PlainLines plainLines(const PlainMemory& last, const PlainFrame& now);
 
 // The one line that stands for a picture file's picture.
 std::string pictureLine(const std::string& fileName);
+// The one line that stands for a drawing the game makes of blocks and lines,
+// with the words written in it, in reading order.
+std::string drawingLine(const std::string& words);
 
 // Gathers a front end's presents and keys and makes the lines when the game
 // waits for a key or ends.
@@ -73,9 +82,13 @@ class PlainLineScreen {
   void keysArrived(const std::vector<Key>& keys);
   // The game is about to sleep until a key; what it shows since last time.
   std::vector<PlainLine> atKeyWait();
-  // A bell rings after the frame presented last, so after its lines; but
-  // an entry being edited stays open, its bell rung within it.
-  std::vector<PlainLine> atBell();
+  // The game is about to sleep for a while without a key wait (an
+  // animation's frame, a tune), so what it shows is written now, as it first
+  // appears; but an entry being edited stays open.
+  std::vector<PlainLine> atPause();
+  // A bell rings after the frame presented last, so after its lines, as at
+  // a pause; an entry being edited has its bell rung within it.
+  std::vector<PlainLine> atBell() { return atPause(); }
   // The game is over: the last changes, and no line left open.
   std::vector<PlainLine> atEnd();
   // The output went elsewhere (the terminal back to the shell): the open

@@ -20,8 +20,10 @@ void appendText(std::string& out, std::string_view text, bool asciiGlyphs) {
 
 }  // namespace
 
-std::string plainLineBytes(const std::vector<common::PlainLine>& lines, bool asciiGlyphs) {
+std::string plainLineBytes(const std::vector<common::PlainLine>& lines,
+                           const PlainTerminal& terminal) {
   using Kind = common::PlainLine::Kind;
+  const bool asciiGlyphs = terminal.asciiGlyphs;
   std::string out;
   for (const common::PlainLine& line : lines) {
     switch (line.kind) {
@@ -36,7 +38,15 @@ std::string plainLineBytes(const std::vector<common::PlainLine>& lines, bool asc
       case Kind::EntryRewrite:
         out += '\r';
         appendText(out, line.text, asciiGlyphs);
-        out += "\x1b[K";
+        if (!terminal.dumb) {
+          out += "\x1b[K";
+        } else if (line.shorterBy > 0) {
+          // A dumb terminal only returns to the line's start: blank what is
+          // left, then write the line again to leave the cursor at its end.
+          out.append(static_cast<std::size_t>(line.shorterBy), ' ');
+          out += '\r';
+          appendText(out, line.text, asciiGlyphs);
+        }
         break;
       case Kind::EntryEnd:
         out += "\r\n";

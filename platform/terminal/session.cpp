@@ -51,7 +51,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     std::optional<std::string> notice = plainTerminalNotice(std::getenv("TERM"));
     if (options.screenReader || notice) {
       // No questions, no modes: nothing but lines goes to the terminal.
-      display_.usePlainLines(!utf8Locale());
+      display_.usePlainLines({!utf8Locale(), notice.has_value()});
       if (notice) display_.write(*notice + "\r\n");
       return;
     }
@@ -91,14 +91,13 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   }
 
   // The PC's bell tone where a sound device plays, since many terminals
-  // keep their own bell off; the terminal's bell where none does, and in
-  // plain lines, where a screen reader hears the BEL.
+  // keep their own bell off; the terminal's bell where none does. Plain
+  // lines get both: a screen reader says nothing for a BEL, but a braille
+  // display or a terminal can flash on it.
   void bell() override {
-    if (sound_->heard() && !display_.plainLines()) {
-      sound_->bell(common::kPcBell);
-    } else {
-      display_.bell();
-    }
+    bool heard = sound_->heard();
+    if (heard) sound_->bell(common::kPcBell);
+    if (!heard || display_.plainLines()) display_.bell();
   }
 
   void reportLine(std::string_view line) override {
@@ -112,8 +111,13 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     for (;;) {
       refresh();
       bool due = deadline && clock_.now() >= *deadline;
-      // Plain lines go out as the game is about to sleep until a key.
-      if (!deadline) display_.atKeyWait();
+      // Plain lines go out as the game is about to sleep: until a key, or
+      // for a while (an animation's frame, a tune), as its texts appear.
+      if (!deadline) {
+        display_.atKeyWait();
+      } else if (!due) {
+        display_.atPause();
+      }
       if (due || !keyboard_.keys().empty()) {
         keyboard_.pump(clock_.now());  // what has arrived already, without sleeping
         refresh();

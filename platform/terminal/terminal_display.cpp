@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/terminal/plain_line_renderer.h"
 #include "platform/terminal/terminal_guard.h"
 
 namespace platform::terminal {
@@ -14,7 +13,7 @@ void TerminalDisplay::useRenderer(RendererOptions options) {
   renderer_.setTerminalSize(size_.columns, size_.rows);
 }
 
-void TerminalDisplay::usePlainLines(bool asciiGlyphs) { plain_ = Plain{{}, asciiGlyphs}; }
+void TerminalDisplay::usePlainLines(PlainTerminal terminal) { plain_ = Plain{{}, terminal}; }
 
 void TerminalDisplay::keysArrived(const std::vector<Key>& keys) {
   if (plain_) plain_->screen.keysArrived(keys);
@@ -24,8 +23,12 @@ void TerminalDisplay::atKeyWait() {
   if (plain_) writePlain(plain_->screen.atKeyWait());
 }
 
+void TerminalDisplay::atPause() {
+  if (plain_) writePlain(plain_->screen.atPause());
+}
+
 void TerminalDisplay::writePlain(const std::vector<common::PlainLine>& lines) {
-  if (!lines.empty()) device_.write(plainLineBytes(lines, plain_->asciiGlyphs));
+  if (!lines.empty()) device_.write(plainLineBytes(lines, plain_->terminal));
 }
 
 void TerminalDisplay::bell() {
@@ -34,7 +37,7 @@ void TerminalDisplay::bell() {
 }
 
 std::string TerminalDisplay::finish() {
-  if (plain_) return plainLineBytes(plain_->screen.atEnd(), plain_->asciiGlyphs);
+  if (plain_) return plainLineBytes(plain_->screen.atEnd(), plain_->terminal);
   return renderer_.finish();
 }
 

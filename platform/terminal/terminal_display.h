@@ -10,6 +10,7 @@
 
 #include "platform/common/plain_lines.h"
 #include "platform/platform.h"
+#include "platform/terminal/plain_line_renderer.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/vt_renderer.h"
 
@@ -23,11 +24,13 @@ class TerminalDisplay {
   void useRenderer(RendererOptions options);
   // Plain lines at each key wait instead of the grid: no frame is drawn, no
   // size matters, nothing is redrawn.
-  void usePlainLines(bool asciiGlyphs);
+  void usePlainLines(PlainTerminal terminal);
   bool plainLines() const { return plain_.has_value(); }
-  // For plain lines: the keys the game is handed, and its waits for a key.
+  // For plain lines: the keys the game is handed, its waits for a key, and
+  // its sleeps with no key wait (an animation's frame, a tune).
   void keysArrived(const std::vector<Key>& keys);
   void atKeyWait();
+  void atPause();
 
   // A new frame, kept for every later redraw.
   void keep(const Cells& cells, const CursorView& cursor);
@@ -70,7 +73,7 @@ class TerminalDisplay {
 
   struct Plain {
     common::PlainLineScreen screen;
-    bool asciiGlyphs = false;
+    PlainTerminal terminal;
   };
   void writePlain(const std::vector<common::PlainLine>& lines);
 

@@ -1,9 +1,16 @@
 // The game as plain lines in a real terminal: --screen-reader, and a
 // terminal that cannot place the cursor. Nothing but text, line ends, the
 // bell, and for an entry edited before its end a carriage return and erase
-// to the end of the line may reach the terminal.
+// to the end of the line (where the terminal cannot erase, blanks) may reach
+// the terminal. The bell is heard on the sound device too.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/game_fixture.h"
 
@@ -12,13 +19,13 @@ namespace {
 using namespace testing_support;
 using ScreenReader = GameTest;
 
-// The first control byte other than CR, LF, BEL and ESC [ K, with what
-// follows it; empty when there is none.
-std::string firstForeignControl(const std::string& out) {
+// The first control byte other than CR, LF, BEL and (where the terminal can
+// erase) ESC [ K, with what follows it; empty when there is none.
+std::string firstForeignControl(const std::string& out, bool erases = true) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     auto ch = static_cast<unsigned char>(out[i]);
     if (ch == '\r' || ch == '\n' || ch == '\a') continue;
-    if (ch == 0x1b && out.compare(i, 3, "\x1b[K") == 0) {
+    if (ch == 0x1b && erases && out.compare(i, 3, "\x1b[K") == 0) {
       i += 2;
       continue;
     }
@@ -29,14 +36,19 @@ std::string firstForeignControl(const std::string& out) {
 
 // Start, the intro, a new game, an edit before the entry's end, the school
 // dialled and hung up, and the end: plain lines only, and the game as ever.
+// The intro's texts come once each, before its picture; the tombstone is one
+// line with its words.
 TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
   PtyOptions options = gameOptions();
   options.command.push_back("--screen-reader");
-  // A sound device that opens: the tunes play on it, but the bell stays the
-  // terminal's BEL, which a screen reader hears.
+  // A sound device that opens: the tunes and the bell play on it, and the
+  // bell is the terminal's BEL as well.
   options.audioDriver = "dummy";
   auto term = startGame(options);
   ASSERT_TRUE(term->waitForScreenText("Picture: the title VORNAKESTER"));
+  EXPECT_TRUE(term->output().starts_with(
+      "Vornakester!\r\n(c) Vornakester Crew, 1997 v0.1\r\nPicture: the title VORNAKESTER"))
+      << term->output().substr(0, 200);
   EXPECT_FALSE(term->screenContains("████")) << "the picture is announced, not drawn";
   term->send(" ");
   ASSERT_TRUE(term->waitForScreenText("Choice (1-4):   "));
@@ -63,6 +75,12 @@ TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
       << "the echo, then the hang-up's bell";
   term->send("7\r");
   ASSERT_TRUE(term->waitForScreenText("Press any key to end"));
+  EXPECT_NE(term->output().find("Computer: 486 Laptop\r\n"
+                                "Drawing of blocks and lines, with the words: R.I.P An Unworthy "
+                                "Opponent.\r\nPress any key to end\r\n"),
+            std::string::npos)
+      << term->output().substr(term->output().size() - 300);
+  EXPECT_FALSE(term->screenContains("█")) << "the tombstone is announced, not drawn";
   term->send(" ");
   auto status = term->waitForExit();
   ASSERT_TRUE(status.has_value()) << term->dump();
@@ -73,7 +91,8 @@ TEST_F(ScreenReader, PlaysAJourneyInPlainLinesWithNoOtherControlSequence) {
 }
 
 // Where the terminal cannot place the cursor the game says so first, then
-// plays in plain lines.
+// plays in plain lines; an edit before the entry's end blanks what is left
+// with spaces and writes the line again, with no escape sequence at all.
 TEST_F(ScreenReader, ATerminalThatCannotPlaceTheCursorGetsPlainLinesAndIsToldSo) {
   struct Case {
     std::optional<std::string> term;
@@ -92,13 +111,68 @@ TEST_F(ScreenReader, ATerminalThatCannotPlaceTheCursorGetsPlainLinesAndIsToldSo)
         << term->output().substr(0, 200);
     term->send(" ");
     ASSERT_TRUE(term->waitForScreenText("Choice (1-4):   "));
-    term->send("\b4\r");
+    term->send("\b");  // the blank typed by the intro's key, taken back
+    ASSERT_TRUE(term->waitFor("the entry blanked and written again", [&] {
+      return term->output().ends_with("Choice (1-4):   \rChoice (1-4):   \rChoice (1-4):  ");
+    }));
+    EXPECT_EQ(term->rowText(term->cursor().row), "Choice (1-4):");
+    term->send("4\r");
     ASSERT_TRUE(term->waitForScreenText("Press any key to end"));
     term->send(" ");
     auto status = term->waitForExit();
     ASSERT_TRUE(status.has_value()) << term->dump();
-    EXPECT_EQ(firstForeignControl(term->output()), "");
+    EXPECT_EQ(firstForeignControl(term->output(), false), "");
   }
+}
+
+// The samples SDL's disk driver has written so far: 16-bit, mono.
+std::vector<std::int16_t> samplesIn(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// Whether the samples hold the PC's bell: 800 Hz (1,193,180 / 1491) for a
+// quarter of a second, at 48,000 samples a second a square wave whose
+// halves last 30 samples. No note of the intro's tune is near it.
+bool holdsTheBell(const std::vector<std::int16_t>& samples) {
+  int halves = 0;  // of the bell's length, one after the other
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= samples.size(); ++i) {
+    bool same = i < samples.size() && samples[i] != 0 && (samples[i] > 0) == (samples[start] > 0);
+    if (same) continue;
+    std::size_t length = i - start;
+    halves = samples[start] != 0 && length >= 29 && length <= 31 ? halves + 1 : 0;
+    if (halves >= 150) return true;
+    start = i;
+  }
+  return false;
+}
+
+// With a sound device the bell is the PC's tone on it, as in the drawn game,
+// and a BEL as well.
+TEST_F(ScreenReader, TheBellIsHeardOnTheSoundDeviceAndWrittenAsABel) {
+  PtyOptions options = gameOptions();
+  options.command.push_back("--screen-reader");
+  options.audioDriver = "disk";
+  const std::filesystem::path played = file("played.raw");
+  options.environment = {"SDL_DISKAUDIOFILE=" + played.string()};
+  auto term = startGame(options);
+  ASSERT_TRUE(term->waitForScreenText("Picture: the title VORNAKESTER"));  // after the tune
+  EXPECT_FALSE(holdsTheBell(samplesIn(played))) << "the intro's tune is not the bell";
+  term->send(kLeft);
+  ASSERT_TRUE(term->waitFor("the welcome prompt",
+                            [&] { return term->output().ends_with("Choice (1-4):  "); }));
+  term->send("\x1b[A");  // Up: the editor refuses it with the bell
+  ASSERT_TRUE(term->waitFor("a BEL", [&] { return term->bells() == 1; }));
+  // Nothing more is written to the terminal: the file is read as it grows.
+  auto giveUp = std::chrono::steady_clock::now() + 10s;
+  bool heard = false;
+  while (!(heard = holdsTheBell(samplesIn(played))) && std::chrono::steady_clock::now() < giveUp)
+    term->readFor(20ms);
+  EXPECT_TRUE(heard) << "no bell's tone in " << played;
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
       "SDL_AUDIODRIVER=" + options.audioDriver,
   };
   if (options.term) env.push_back("TERM=" + *options.term);
+  env.insert(env.end(), options.environment.begin(), options.environment.end());
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);

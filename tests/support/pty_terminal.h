@@ -47,6 +47,8 @@ struct PtyOptions {
   // that no sound device opens and the bell is the terminal's, which the
   // tests count; "dummy" opens a device that plays to nowhere.
   std::string audioDriver = "none";
+  // More of the child's environment, each "NAME=VALUE".
+  std::vector<std::string> environment;
 };
 
 struct TerminalCell {

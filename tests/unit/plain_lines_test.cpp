@@ -68,7 +68,8 @@ class Transcript {
 };
 
 // The test backend with plain lines made as a front end makes them: at each
-// wait for a key, from every present and every key handed over.
+// wait for a key and each sleep with no key wait, from every present and
+// every key handed over.
 class PlainFrontEnd : public platform::Display, public platform::Keyboard {
  public:
   explicit PlainFrontEnd(VirtualPlatform& device) : device_(device) {}
@@ -81,32 +82,41 @@ class PlainFrontEnd : public platform::Display, public platform::Keyboard {
   }
   void bell() override {
     device_.bell();
-    transcript.add(plain_.atBell());
+    add(plain_.atBell());
     transcript.bell();
   }
   void reportLine(std::string_view line) override { device_.reportLine(line); }
   std::vector<platform::Key> waitForKeys(std::optional<platform::Nanos> deadline) override {
-    if (!deadline) transcript.add(plain_.atKeyWait());
+    if (!deadline) {
+      add(plain_.atKeyWait());
+    } else if (*deadline > device_.now()) {
+      add(plain_.atPause());
+    }
     std::vector<platform::Key> keys = device_.waitForKeys(deadline);
     plain_.keysArrived(keys);
     return keys;
   }
-  void end() { transcript.add(plain_.atEnd()); }
+  void end() { add(plain_.atEnd()); }
 
   Transcript transcript;
+  // Each whole line with the clock when it was written.
+  struct Said {
+    platform::Nanos at;
+    std::string text;
+  };
+  std::vector<Said> said;
 
  private:
+  void add(const std::vector<PlainLine>& lines) {
+    transcript.add(lines);
+    for (const PlainLine& line : lines) {
+      if (line.kind == Kind::Line) said.push_back({device_.now(), line.text});
+    }
+  }
+
   VirtualPlatform& device_;
   PlainLineScreen plain_;
 };
-
-// The tombstone's blocks, drawn with # as the game writes them.
-std::string blocks(std::string line) {
-  for (char& c : line) {
-    if (c == '#') c = '\xDB';
-  }
-  return line;
-}
 
 void copyPictures() {
   for (const char* name : {"intro.b", "die.b", "kudos.b"})
@@ -114,7 +124,8 @@ void copyPictures() {
 }
 
 // Intro, new game, the school dialled and hacked with a few guesses, a
-// refused guess, hang up, save, exit: every line once, in reading order.
+// refused guess, hang up, save, exit: every line once, in reading order, the
+// tombstone of the end screen as one line.
 TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
   testing_support::TempWorkDir folder;
   copyPictures();
@@ -135,6 +146,8 @@ TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
   front.end();
 
   const std::vector<std::string> expected = {
+      "Vornakester!",
+      "(c) Vornakester Crew, 1997 v0.1",
       platform::common::pictureLine("intro.b"),
       "VORNAKESTER!",
       "Location: Welcome Screen                            Computer:",
@@ -223,23 +236,37 @@ TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
       "Choose a number and press <ENTER>",
       "Choice (1-7):  7",
       "Location: End Screen                                Computer: 486 Laptop",
-      blocks("         #########"),
-      blocks("        #         #"),
-      blocks("       #           #"),
-      blocks("      #             #"),
-      blocks("      #             #"),
-      blocks("      #   R.I.P     #"),
-      blocks("      #             #"),
-      blocks("      #    An       #"),
-      blocks("      #  Unworthy   #"),
-      blocks("      #  Opponent   #"),
-      blocks("      #             #"),
-      blocks("      #             #"),
-      blocks("______#             #______________________________"),
+      platform::common::drawingLine("R.I.P An Unworthy Opponent"),
       "Press any key to end",
       platform::common::pictureLine("die.b"),
   };
   EXPECT_EQ(front.transcript.lines(), expected);
+}
+
+// The intro's texts are written as they first appear, while the title and
+// the credit line still slide: the title at once, the credit line as it
+// comes in after the title's 20 frames, neither again as they move.
+TEST(PlainLines, TheIntroSaysEachTextOnceAsItFirstAppears) {
+  testing_support::TempWorkDir folder;
+  copyPictures();
+  VirtualPlatform device;
+  PlainFrontEnd front(device);
+  platform::Platform seam = front.platform();
+  console::Console console(seam);
+  const platform::Key kShift{platform::KeyKind::Modifier, 0};
+  device.pressWhenIdle({kShift});
+  device.typeWhenIdle("4\r");
+  device.pressWhenIdle({kShift});
+  EXPECT_EQ(app::runGame(console), 0);
+  ASSERT_GE(front.said.size(), 3u);
+  EXPECT_EQ(front.said[0].text, "Vornakester!");
+  EXPECT_EQ(front.said[0].at, 0);
+  EXPECT_EQ(front.said[1].text, "(c) Vornakester Crew, 1997 v0.1");
+  // Each frame lasts until the clock, in hundredths, has moved on 0.06 s.
+  EXPECT_GE(front.said[1].at, 20 * 6 * testing_support::kSecond / 100);
+  EXPECT_LE(front.said[1].at, 20 * 7 * testing_support::kSecond / 100);
+  EXPECT_EQ(front.said[2].text, platform::common::pictureLine("intro.b"));
+  EXPECT_GT(front.said[2].at, front.said[1].at);
 }
 
 // A screen of blanks with texts at rows, from column 1.
@@ -273,7 +300,7 @@ TEST(PlainLines, TheEntryLineEchoesWhatIsTypedAtItsEndAndIsWrittenAgainForOtherE
       {"typed at the end", "4", "42", 6, false, {{Kind::EntryAppend, "2"}}},
       {"a blank typed at the end", "4", "4 ", 6, false, {{Kind::EntryAppend, " "}}},
       {"the cursor moved, nothing changed", "42", "42", 4, false, {}},
-      {"backspace at the end", "42", "4", 5, false, {{Kind::EntryRewrite, "P: 4"}}},
+      {"backspace at the end", "42", "4", 5, false, {{Kind::EntryRewrite, "P: 4", 1}}},
       {"inserted before the end", "42", "412", 6, false, {{Kind::EntryRewrite, "P: 412"}}},
       {"asked again in place", "9", "9", 4, true, {{Kind::EntryEnd, ""}, {Kind::Entry, "P: "}}},
   };
@@ -323,6 +350,65 @@ TEST(PlainLines, RowsThatOnlyMovedUpAreNotReadAgainNorRulesAndBlankRows) {
   now.scrolls = {{6, 22}, {6, 22}};
   EXPECT_EQ(platform::common::plainLines(last, now).lines,
             (std::vector<PlainLine>{{Kind::Line, "four"}, {Kind::Line, "five"}}));
+}
+
+// What changed rows say: a row whose words only moved says nothing, a row
+// that grew at its end its new words, any other change the row; the rows of
+// a drawing next to one another one line with the words in them, and a lone
+// rule nothing.
+TEST(PlainLines, ChangedRowsSayTheirNewWordsAndADrawingIsOneLine) {
+  using platform::common::drawingLine;
+  using platform::common::PlainFrame;
+  using platform::common::PlainMemory;
+  using Rows = std::vector<std::pair<int, std::string>>;
+  const std::string block = "\xDB";
+  struct Case {
+    const char* name;
+    Rows before;
+    Rows now;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"moved along its row", {{10, "Title!"}}, {{10, "    Title!"}}, {}},
+      {"words spaced anew", {{10, "Title!       (c) Crew"}}, {{10, "Title! (c) Crew"}}, {}},
+      {"grew at its end",
+       {{10, "   Title!"}},
+       {{10, "   Title!      (c) Crew, 1997"}},
+       {"(c) Crew, 1997"}},
+      {"grew within its last word", {{10, "Dialing"}}, {{10, "Dialing..."}}, {"Dialing..."}},
+      {"a word changed", {{10, "Tries  1"}}, {{10, "Tries  2"}}, {"Tries  2"}},
+      {"a block drawing with words",
+       {},
+       {{8, "  " + block + block + block},
+        {9, " " + block + " R.I.P " + block},
+        {10, " " + block + "  An   " + block},
+        {11, "__" + block + "_____" + block + "__"}},
+       {drawingLine("R.I.P An")}},
+      {"a box of box lines",
+       {},
+       {{6, "\xC9\xCD\xCD\xCD\xCD\xBB"}, {7, "\xBA Go \xBA"}, {8, "\xC8\xCD\xCD\xCD\xCD\xBC"}},
+       {drawingLine("Go")}},
+      {"two rows of rules", {}, {{6, "+----+"}, {7, "|    |"}}, {drawingLine("")}},
+      {"a lone rule of blocks or dashes", {}, {{5, std::string(80, '\xDF')}, {7, "-----"}}, {}},
+      {"a drawing, a text, a drawing",
+       {},
+       {{6, block + " A " + block}, {7, "Money: -5"}, {8, block + block}, {9, block + " B"}},
+       {drawingLine("A"), "Money: -5", drawingLine("B")}},
+      {"a drawing ends at a blank row",
+       {},
+       {{6, block + " A " + block}, {8, block + " B " + block}},
+       {drawingLine("A"), drawingLine("B")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlainMemory last;
+    last.cells = screenWith(c.before);
+    PlainFrame now;
+    now.cells = screenWith(c.now);
+    std::vector<PlainLine> expected;
+    for (const std::string& line : c.lines) expected.push_back({Kind::Line, line});
+    EXPECT_EQ(platform::common::plainLines(last, now).lines, expected);
+  }
 }
 
 }  // namespace
