@@ -121,7 +121,13 @@ endfunction()
 # It uses the toolchain's nm and objdump, so it holds for a cross build and
 # the browser's WebAssembly too (whose instructions reach nothing but the page).
 function(check_layer_archive target)
-  if(NOT CMAKE_NM)
+  set(nm ${CMAKE_NM})
+  # binutils' nm reads no WebAssembly: without llvm-nm, emscripten's own (a
+  # slower wrapper of it).
+  if(EMSCRIPTEN AND NOT nm MATCHES "llvm-nm")
+    set(nm ${EMSCRIPTEN_ROOT_PATH}/emnm)
+  endif()
+  if(NOT nm)
     message(FATAL_ERROR "No nm found to check the layers' archives with")
   endif()
   set(objdump -)
@@ -133,7 +139,7 @@ function(check_layer_archive target)
   endif()
   layer_archives_below(${target} below)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND sh ${VORNAKESTER_TOP}/cmake/check_layer_archive.sh ${CMAKE_NM} ${objdump}
+    COMMAND sh ${VORNAKESTER_TOP}/cmake/check_layer_archive.sh ${nm} ${objdump}
       ${VORNAKESTER_TOP}/cmake/layer_symbols.txt $<TARGET_FILE:${target}> ${below}
     VERBATIM)
 endfunction()
