@@ -135,8 +135,12 @@ std::optional<bool> pollHasTimeLimit(pid_t pid) {
   std::string fds, count, limit;
   if (!(in >> number >> fds >> count >> limit)) return std::nullopt;
   unsigned long long value = std::stoull(limit, nullptr, 16);
-  if (number == SYS_ppoll) return value != 0;  // the timespec's address
-  if (number == SYS_poll) return static_cast<int>(value & 0xFFFFFFFFu) >= 0;  // milliseconds
+  // ppoll's limit is the address of a timespec, poll's a count of
+  // milliseconds; some architectures have ppoll only.
+  if (number == SYS_ppoll) return value != 0;
+#ifdef SYS_poll
+  if (number == SYS_poll) return static_cast<int>(value & 0xFFFFFFFFu) >= 0;
+#endif
   return std::nullopt;
 }
 
