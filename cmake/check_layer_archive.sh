@@ -24,12 +24,15 @@ refused=
     while ((getline line < allowed) > 0) {
       sub(/[ \t]*#.*/, "", line)
       if (line == "") continue
+      gsub(/ >/, ">", line)
       if (line ~ /\*$/) prefix[++prefixes] = substr(line, 1, length(line) - 1)
       else exact[line] = 1
     }
     refused = 0
   }
+  # Demanglers differ on the blank between closing brackets ("> >" or ">>").
   function is_allowed(name,    i) {
+    gsub(/ >/, ">", name)
     if (name in exact) return 1
     for (i = 1; i <= prefixes; i++) if (index(name, prefix[i]) == 1) return 1
     return 0

@@ -68,8 +68,11 @@
 #pragma GCC poison remove write open64 openat64 syscall
 #pragma GCC poison system popen getenv secure_getenv setenv putenv
 
-// Inline assembly, which reaches the machine past every check here.
-#pragma GCC poison asm __asm__ __asm
+// Inline assembly, which reaches the machine past every check here. The C++
+// library's own headers use the spelling __asm (GCC 14's <iostream>), so that
+// one stays: what it could do is still refused, a system call or a counter by
+// the archive's instruction check, a symbol renamed with it by the symbol list.
+#pragma GCC poison asm __asm__
 
 // SDL. A hand-declared SDL call that is not named here is refused when the
 // layer's archive is checked: no symbol outside the layers is allowed but a
