@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/posix/process_setup.h"
 #include "platform/terminal/session.h"
 
 namespace launch {
@@ -32,7 +33,7 @@ std::unique_ptr<FrontEnd> fromModule(const std::string& name, std::string& error
       (folder / VORNAKESTER_MODULES_FROM_BINARY / file).lexically_normal();
   std::filesystem::path path =
       std::filesystem::exists(installed, failed) ? installed : folder / file;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = platform::posix::openLibrary(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     error = "cannot load the " + name + " front end: " + dlerror();
     return nullptr;

@@ -12,6 +12,7 @@
 
 #include "platform/sdl_audio/sdl_library.h"
 #include "platform/common/square_wave.h"
+#include "platform/posix/ending_signals.h"
 
 namespace platform::sdl_audio {
 
@@ -316,14 +317,16 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
   schedule.changed.notify_all();
 }
 
-// Starts the device's thread with every signal blocked, so that it and the
-// threads the sound system starts from it never take a signal: signals reach
-// the game's own thread, whose handlers restore the terminal.
+// Starts the device's thread with every signal blocked but the faults, so
+// that it and the threads the sound system starts from it never take a
+// signal sent to the program: those reach the game's own thread, whose
+// handlers restore the terminal. A fault on these threads (a damaged library
+// in dlopen, say) reaches the same handlers; blocked, it would kill the
+// program at once with the terminal left raw.
 std::thread startWithSignalsBlocked(std::shared_ptr<Schedule> schedule,
                                     std::unique_ptr<AudioSystem> system) {
-  sigset_t all;
+  sigset_t all = posix::allButFaults();
   sigset_t previous;
-  sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   std::thread thread(driveDevice, std::move(schedule), std::move(system));
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);

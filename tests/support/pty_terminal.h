@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -47,6 +49,12 @@ struct PtyOptions {
   // that no sound device opens and the bell is the terminal's, which the
   // tests count; "dummy" opens a device that plays to nowhere.
   std::string audioDriver = "none";
+  // More of the child's environment, as NAME=value.
+  std::vector<std::string> environment;
+  // Resource limits for the child (RLIMIT_*, the soft limit set).
+  std::vector<std::pair<int, rlim_t>> limits;
+  // The child starts with standard output and standard error closed.
+  bool outputsClosed = false;
 };
 
 struct TerminalCell {
