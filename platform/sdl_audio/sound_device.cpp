@@ -168,6 +168,7 @@ struct Schedule {
     Nanos origin = now - kLead - nanosOfSamples(streamSample);
     if (!anchored) {
       anchored = true;
+      changed.notify_all();  // the device's thread learns how late it came up
       streamOrigin = origin;
       // What ended long before the device came up is not played any more.
       while (runs.size() > 1 && runs.front().wave.endsAt() < now - kLead - kLongestLag)
@@ -258,8 +259,9 @@ struct Schedule {
   bool finished = false;  // the device's thread has closed the device
 
   // The stream of the open device.
+  Nanos openedAt = 0;             // on the game's clock
   bool fresh = false;             // it has just opened
-  bool anchored = false;          // streamOrigin holds
+  bool anchored = false;          // streamOrigin holds: the device has asked for samples
   Nanos streamOrigin = 0;         // the clock time stream sample 0 stands for
   std::int64_t streamSample = 0;  // the next sample to render
   Nanos lag = 0;                  // how late the device came up for what sounds
@@ -279,6 +281,7 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
         [&schedule](std::int16_t* out, std::size_t count) { schedule.render(out, count); });
     lock.lock();
     schedule.state = opened ? DeviceState::Open : DeviceState::Missing;
+    schedule.openedAt = schedule.clock.now();
     if (!opened) schedule.stop();  // nothing will play it
     return opened;
   };
@@ -295,6 +298,12 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
       if (!open) open = openDevice();
     } else if (open) {
       Nanos closeAt = schedule.soundsUntil() + kLinger;
+      // A device that has not yet asked for samples has played nothing (a
+      // sound server that has just started can take two seconds): it stays
+      // open until it asks, and then plays what it was opened for late, for
+      // at most kLongestLag. Closed sooner, the run would be lost, or heard
+      // only with the next one.
+      if (!schedule.anchored) closeAt = std::max(closeAt, schedule.openedAt + kLongestLag + kLinger);
       Nanos now = schedule.clock.now();
       if (now < closeAt) {
         schedule.changed.wait_for(lock, std::chrono::nanoseconds(closeAt - now));
