@@ -1,10 +1,13 @@
 #include "platform/posix/process_setup.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -135,6 +138,37 @@ void onFault(int signal, siginfo_t* info, void*) {
   errno = saved;
 }
 
+// Whether the ELF file at path holds every segment it says it loads: the
+// loader maps what the file says, and one cut short faults in the loader
+// itself. Empty when it does (or is no ELF file at all, which dlopen
+// reports); otherwise why not.
+std::string cutShort(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string why;
+  struct stat info {};
+  Elf64_Ehdr header{};
+  if (fstat(fd, &info) == 0 && pread(fd, &header, sizeof header, 0) == sizeof header &&
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64) {
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    std::uint64_t needed = 0;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+      Elf64_Phdr segment{};
+      std::uint64_t at = header.e_phoff + std::uint64_t{i} * header.e_phentsize;
+      if (pread(fd, &segment, sizeof segment, static_cast<off_t>(at)) != sizeof segment) {
+        needed = std::max(needed, at + sizeof segment);
+        break;
+      }
+      if (segment.p_type == PT_LOAD) needed = std::max(needed, segment.p_offset + segment.p_filesz);
+    }
+    if (needed > size)
+      why = std::string(path) + " is cut short (" + std::to_string(size) + " of at least " +
+            std::to_string(needed) + " bytes)";
+  }
+  close(fd);
+  return why;
+}
+
 void useSignalStack() {
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
@@ -164,10 +198,15 @@ void prepareProcess() {
   }
 }
 
-void* openLibrary(const char* file, int flags) {
+void* openLibrary(const char* file, int flags, std::string& error) {
+  if (std::strchr(file, '/')) {
+    error = cutShort(file);
+    if (!error.empty()) return nullptr;
+  }
   gLoading = file;
   void* library = dlopen(file, flags);
   gLoading = nullptr;
+  if (!library) error = dlerror();
   return library;
 }
 

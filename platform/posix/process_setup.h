@@ -5,6 +5,8 @@
 // one holds the terminal, has given the terminal back.
 #pragma once
 
+#include <string>
+
 namespace platform::posix {
 
 // First thing in main: the standard descriptors that are closed are opened
@@ -17,7 +19,9 @@ void prepareProcess();
 
 // dlopen, noted for the fault report: a library that is cut short or
 // damaged faults in the loader itself, and the report then names what was
-// being loaded and the file that faulted.
-void* openLibrary(const char* file, int flags);
+// being loaded and the file that faulted. A file named by its path is first
+// checked to hold every segment it loads, and refused with the reason when
+// it is cut short. Null with error set when the library cannot be loaded.
+void* openLibrary(const char* file, int flags, std::string& error);
 
 }  // namespace platform::posix

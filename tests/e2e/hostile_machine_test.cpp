@@ -3,9 +3,11 @@
 // happens, the terminal is left as it was found, and a crash says in one line
 // on standard error what happened.
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,22 @@ void copyCutShort(const std::filesystem::path& from, const std::filesystem::path
   std::ofstream(to, std::ios::binary).write(data.data(), in.gcount());
 }
 
+// Where the last segment a shared object loads ends in its file, as readelf
+// lists them.
+std::uintmax_t wholeSegments(const std::filesystem::path& object) {
+  std::ifstream in(object, std::ios::binary);
+  Elf64_Ehdr header{};
+  in.read(reinterpret_cast<char*>(&header), sizeof header);
+  std::uintmax_t end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + static_cast<std::uint64_t>(i) * header.e_phentsize));
+    in.read(reinterpret_cast<char*>(&segment), sizeof segment);
+    if (segment.p_type == PT_LOAD) end = std::max<std::uintmax_t>(end, segment.p_offset + segment.p_filesz);
+  }
+  return end;
+}
+
 // Killed by the fault, or ended by the address sanitizer's report of it.
 ::testing::AssertionResult endedByAFault(const ExitStatus& status, int signal) {
   if (status.killedBy(signal) || (status.exited() && status.code() != 0))
@@ -47,8 +65,9 @@ void copyCutShort(const std::filesystem::path& from, const std::filesystem::path
 }
 
 // A cut-down libSDL2 faults in the loader itself: on the sound thread when the
-// intro's tune is due, or on the way to the window, whose module needs SDL;
-// and a cut-down window module does the same.
+// intro's tune is due, or on the way to the window, whose module needs SDL.
+// The window module, which the game loads by its path, is checked first and
+// refused with one line.
 TEST_F(HostileMachine, ALibraryCutShortEndsWithTheTerminalRestoredAndOneLineNamingIt) {
   std::string sdl = libraryPath("libSDL2-2.0.so.0");
   ASSERT_FALSE(sdl.empty()) << dlerror();
@@ -63,7 +82,7 @@ TEST_F(HostileMachine, ALibraryCutShortEndsWithTheTerminalRestoredAndOneLineNami
   std::filesystem::path binary(VORNAKESTER_BINARY);
   std::filesystem::copy_file(binary, programs / "vornakester");
   std::filesystem::path module = binary.parent_path() / "vornakester-window.so";
-  // Its code and data start within the first 256 KB; debug sections follow.
+  // Cut within its code: its data and more of its code lie beyond.
   copyCutShort(module, programs / "vornakester-window.so", 64 * 1024);
   std::string cutModule = (programs / "vornakester-window.so").string();
   std::string realModule = module.string();
@@ -71,24 +90,16 @@ TEST_F(HostileMachine, ALibraryCutShortEndsWithTheTerminalRestoredAndOneLineNami
   struct Case {
     const char* name;
     std::vector<std::string> command;
-    bool cutSdlFirst;
     std::string line;
   };
   const Case cases[] = {
       {"the terminal with libSDL2 cut short",
        {VORNAKESTER_BINARY, "--data-dir", folder_.path()},
-       true,
        "vornakester: stopped by a bus error while loading libSDL2-2.0.so.0: " + cutSdl +
            " is damaged or cut short"},
       {"the window with libSDL2 cut short",
        {VORNAKESTER_BINARY, "--window", "--data-dir", folder_.path()},
-       true,
        "vornakester: stopped by a bus error while loading " + realModule + ": " + cutSdl +
-           " is damaged or cut short"},
-      {"the window module cut short",
-       {(programs / "vornakester").string(), "--window", "--data-dir", folder_.path()},
-       false,
-       "vornakester: stopped by a bus error while loading " + cutModule + ": " + cutModule +
            " is damaged or cut short"},
   };
   for (const Case& c : cases) {
@@ -96,7 +107,7 @@ TEST_F(HostileMachine, ALibraryCutShortEndsWithTheTerminalRestoredAndOneLineNami
     PtyOptions options = gameOptions();
     options.command = c.command;
     options.audioDriver = "dummy";
-    if (c.cutSdlFirst) options.environment = {"LD_LIBRARY_PATH=" + libraries.string()};
+    options.environment = {"LD_LIBRARY_PATH=" + libraries.string()};
     auto term = startGame(options);
     auto status = term->waitForExit();
     ASSERT_TRUE(status.has_value()) << term->dump();
@@ -105,6 +116,17 @@ TEST_F(HostileMachine, ALibraryCutShortEndsWithTheTerminalRestoredAndOneLineNami
     EXPECT_NE(term->output().find(c.line + "\r\n"), std::string::npos)
         << "no line\n" << c.line << "\nin\n" << term->output();
   }
+
+  PtyOptions options = gameOptions();
+  options.command = {(programs / "vornakester").string(), "--window", "--data-dir", folder_.path()};
+  auto term = startGame(options);
+  auto status = term->waitForExit();
+  ASSERT_TRUE(status.has_value()) << term->dump();
+  EXPECT_TRUE(status->exited() && status->code() == 1) << status->describe();
+  const std::string line = "vornakester: cannot load the window front end: " + cutModule +
+                           " is cut short (65536 of at least " +
+                           std::to_string(wholeSegments(module)) + " bytes)";
+  EXPECT_NE(term->output().find(line + "\r\n"), std::string::npos) << term->output();
 }
 
 // A save past the file-size limit fails as a full disk does, and the save
