@@ -1,4 +1,4 @@
-// Reads the command line, enters the data folder, then plays the game on the
+// Sets up the process, reads the command line, enters the data folder, then plays the game on the
 // front end that launch/'s table chooses.
 #include <string_view>
 #include <vector>
@@ -8,8 +8,10 @@
 #include "launch/front_ends.h"
 #include "launch/launch.h"
 #include "platform/posix/posix_storage.h"
+#include "platform/posix/process_setup.h"
 
 int main(int argc, char** argv) {
+  platform::posix::prepareProcess();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   launch::Launch start = launch::prepareToPlay(args);
   if (start.exitStatus) return *start.exitStatus;

@@ -68,8 +68,12 @@ bool enterDataFolder(const std::string& folder, std::string& error) {
 }
 
 std::string installedPictureFolder() {
-  if (const char* folder = std::getenv(kPictureFolderVariable); folder && *folder) return folder;
   std::error_code failed;
+  if (const char* folder = std::getenv(kPictureFolderVariable); folder && *folder) {
+    // A relative folder is the starting folder's, not the data folder's.
+    std::filesystem::path absolute = std::filesystem::absolute(folder, failed);
+    return failed ? folder : absolute.lexically_normal().string();
+  }
   std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", failed);
   if (failed) return "";
   return (binary.parent_path() / VORNAKESTER_SHARE_FROM_BINARY).lexically_normal().string();

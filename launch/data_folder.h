@@ -24,8 +24,10 @@ std::string defaultDataFolder();
 // unchanged.
 bool enterDataFolder(const std::string& folder, std::string& error);
 
-// The installed pictures: $VORNAKESTER_SHARE_DIR when set, else the share
-// folder at its place relative to the running binary. Empty when unknown.
+// The installed pictures: $VORNAKESTER_SHARE_DIR when set (a relative one
+// taken from the current folder, so call this before enterDataFolder), else
+// the share folder at its place relative to the running binary. Empty when
+// unknown.
 std::string installedPictureFolder();
 
 }  // namespace launch

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/posix/process_setup.h"
 #include "platform/terminal/session.h"
 
 namespace launch {
@@ -32,9 +33,10 @@ std::unique_ptr<FrontEnd> fromModule(const std::string& name, std::string& error
       (folder / VORNAKESTER_MODULES_FROM_BINARY / file).lexically_normal();
   std::filesystem::path path =
       std::filesystem::exists(installed, failed) ? installed : folder / file;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  void* module = platform::posix::openLibrary(path.c_str(), RTLD_NOW | RTLD_LOCAL, why);
   if (!module) {
-    error = "cannot load the " + name + " front end: " + dlerror();
+    error = "cannot load the " + name + " front end: " + why;
     return nullptr;
   }
   // Left loaded until the program ends: SDL and the C library keep hooks in it.

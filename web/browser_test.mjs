@@ -2,8 +2,9 @@
 // a new game hacks the school and is saved, the page is reloaded and the game
 // restored; the canvas, the keys, the sound's unlock and mute button, the store's failure,
 // the page's wake-ups at a prompt and the program's end are checked on the
-// way; then two tabs share one store, a browser without IndexedDB keeps its
-// saves in memory, and a save goes out and back in as the desktop game's
+// way; then two tabs share one store, a browser without IndexedDB, or with
+// one that refuses to write, keeps its saves in memory through the page's
+// own restart, and a save goes out and back in as the desktop game's
 // file. The idle figures are web/idle_benchmark.mjs's.
 //
 //   node browser_test.mjs SITE_FOLDER   (CHROMIUM=path overrides the browser;
@@ -441,6 +442,37 @@ try {
     await saveFromMenu(blocked);
     assert.equal((await downloadSave(blocked)).toString('latin1'),
       '"486 Laptop",249,"None","9.6 Baud",1\r\n');
+    await context.close();
+  });
+
+  await step('a store that opens but refuses every write is a blocked store, and the save outlasts "Start again"', async () => {
+    const context = await browser.createBrowserContext();
+    const refusing = await context.newPage();
+    watch(refusing);
+    await refusing.evaluateOnNewDocument(() => {
+      for (const name of ['put', 'add']) {
+        IDBObjectStore.prototype[name] = function () {
+          throw new DOMException('the store is full', 'QuotaExceededError');
+        };
+      }
+    });
+    await refusing.goto(url + '?autostart');
+    await passIntro(refusing, 'Shift');
+    await waitFor(refusing, 'the line under the screen', async () => (await note(refusing)) ===
+      'Saves cannot be kept in this browser: they last only while this page is open.');
+    await type(refusing, '1\r');
+    await waitForPrompt(refusing, 18, 'Choice (1-7):');
+    await callTheSchool(refusing);
+    await saveFromMenu(refusing);
+    await type(refusing, '7\r');
+    await waitForRow(refusing, 24, 'Press any key to end');
+    await refusing.keyboard.press('Space');
+    await refusing.waitForFunction(() => window.vornakester.ended());
+    await refusing.click('#restart');
+    await waitFor(refusing, 'the intro again', (lines) => lines.some((line) => line.includes('Vornakester!')));
+    await passIntro(refusing, 'Shift');
+    const rows = await restore(refusing);
+    assert.match(row(rows, 4), /^Money: {2}249\b/);
     await context.close();
   });
 

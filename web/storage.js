@@ -3,14 +3,18 @@
 // is one record of IndexedDB, read afresh at every read and replaced in one
 // transaction, so two tabs behave as two games in one folder: the last save
 // is the save. Where the browser keeps no IndexedDB (a private window, a
-// locked-down browser), a line under the screen says so, and the files live
-// in the page's memory for as long as it is open. The "Download save" and
+// locked-down browser), or keeps one that refuses to write, a line under the
+// screen says so, and the files live in the page's memory for as long as it
+// is open, and through its own restart ("Start again" reloads it) in the
+// tab's history entry, which no storage setting blocks. The "Download save" and
 // "Load save" controls move VORNAKES.SAV in and out as its plain bytes, the
 // same as the desktop game's file.
 var vornakesterStorage = (function () {
   const kDatabase = 'vornakester';
   const kFiles = 'files';
   const kSaveFile = 'VORNAKES.SAV';
+  const kProbe = '.probe';  // written and taken away again by the store's check
+  const kHistoryKey = 'vornakesterFiles';
   // The answers the game takes besides a length (web_storage.cpp).
   const kMissing = -1;
   const kRefused = -2;
@@ -78,6 +82,7 @@ var vornakesterStorage = (function () {
     if (memory) {
       if (onlyIfThere && !memory.has(name)) return kMissing;
       memory.set(name, bytes);
+      keepInHistory();
       return 0;
     }
     return inTransaction('readwrite', async (files) => {
@@ -120,6 +125,7 @@ var vornakesterStorage = (function () {
     try {
       if (memory) {
         if (!memory.has(name)) memory.set(name, new Uint8Array(0));
+        keepInHistory();
         return;
       }
       await inTransaction('readwrite', async (files) => {
@@ -132,16 +138,47 @@ var vornakesterStorage = (function () {
       warn('the store did not make the save file', problem);
     }
   }
+  // A store that opens may still refuse to write (its quota spent, a
+  // setting of the browser's): a record put and taken away again in one
+  // transaction finds out, and leaves the store as it was.
   async function probe() {
     try {
       if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
-      await inTransaction('readonly', (files) => request(files.count()));
+      await inTransaction('readwrite', async (files) => {
+        files.put({contents: new Uint8Array(0)}, kProbe);
+        files.delete(kProbe);
+      });
     } catch (problem) {
       warn('the browser keeps no store', problem);
-      memory = new Map();
+      memory = fromHistory() || (await readableFiles());
       storeNote = 'Saves cannot be kept in this browser: they last only while this page is open.';
       say(storeNote);
     }
+  }
+
+  // What a store that refuses to write still reads, to play on from.
+  async function readableFiles() {
+    const files = new Map();
+    try {
+      await inTransaction('readonly', async (store) => {
+        const [names, records] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+        names.forEach((name, i) => files.set(name, bytesOf(records[i])));
+      });
+    } catch (ignored) { /* no store at all */ }
+    return files;
+  }
+
+  // The files in memory, kept in the tab's history entry across a reload.
+  function keepInHistory() {
+    try {
+      history.replaceState(Object.assign({}, history.state, {[kHistoryKey]: memory}), '');
+    } catch (problem) {
+      warn('the page could not keep the save across a restart', problem);
+    }
+  }
+  function fromHistory() {
+    const kept = history.state && history.state[kHistoryKey];
+    return kept instanceof Map ? kept : null;
   }
 
   // The controls that carry VORNAKES.SAV between browsers and the desktop.

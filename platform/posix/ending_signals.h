@@ -1,20 +1,43 @@
-// The signals that end the program by default, in one list: the terminal
-// gives its modes back on them, and a replace of a file holds them off until
-// it is done.
+// The signals that end the program by default, in two lists: those sent to
+// end it, on which the terminal gives its modes back and which a replace of a
+// file holds off until it is done, and the faults the program raises itself,
+// which are never held off or blocked (a fault that is blocked kills the
+// program at once, past every handler). SIGPIPE and SIGXFSZ end it by default
+// too, but are ignored instead: the write that raised them fails and says why.
 #pragma once
 
 #include <signal.h>
 
 namespace platform::posix {
 
-inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGALRM,
-                                         SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
+// And the real-time signals, SIGRTMIN to SIGRTMAX (forEachEndingSignal).
+inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGALRM,
+                                         SIGUSR1, SIGUSR2, SIGXCPU,   SIGPROF, SIGVTALRM,
+                                         SIGPWR,  SIGIO,   SIGSTKFLT};
 
-// kEndingSignals as a set. Async-signal-safe.
+inline constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+
+// Calls f with each ending signal. Async-signal-safe.
+template <typename F>
+void forEachEndingSignal(F f) {
+  for (int s : kEndingSignals) f(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
+
+// The ending signals as a set. Async-signal-safe.
 inline sigset_t endingSignalSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kEndingSignals) sigaddset(&set, s);
+  forEachEndingSignal([&set](int s) { sigaddset(&set, s); });
+  return set;
+}
+
+// Every signal but the faults: what a thread of the program's own blocks, so
+// that signals reach the game's thread and faults reach their handlers.
+inline sigset_t allButFaults() {
+  sigset_t set;
+  sigfillset(&set);
+  for (int s : kFaultSignals) sigdelset(&set, s);
   return set;
 }
 

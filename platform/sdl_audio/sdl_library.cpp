@@ -3,6 +3,10 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
+#include <string>
+
+#include "platform/posix/process_setup.h"
+
 namespace platform::sdl_audio {
 
 namespace {
@@ -18,14 +22,16 @@ bool find(void* library, const char* name, Function& function) {
 // SDL loads ALSA itself when it tries its ALSA driver; loaded first here, it
 // keeps ALSA's error messages (a missing sound card, say) off the screen.
 void silenceAlsa() {
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  std::string error;
+  void* alsa = posix::openLibrary("libasound.so.2", RTLD_NOW | RTLD_LOCAL, error);
   if (!alsa) return;
   decltype(&snd_lib_error_set_handler) setHandler = nullptr;
   if (find(alsa, "snd_lib_error_set_handler", setHandler)) setHandler(ignoreAlsaError);
 }
 
 const SdlFunctions* load() {
-  void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  std::string error;  // no SDL: the game plays silent
+  void* sdl = posix::openLibrary("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL, error);
   if (!sdl) return nullptr;
   static SdlFunctions functions{};
   SdlFunctions& f = functions;

@@ -12,6 +12,7 @@
 
 #include "platform/sdl_audio/sdl_library.h"
 #include "platform/common/square_wave.h"
+#include "platform/posix/ending_signals.h"
 
 namespace platform::sdl_audio {
 
@@ -167,6 +168,7 @@ struct Schedule {
     Nanos origin = now - kLead - nanosOfSamples(streamSample);
     if (!anchored) {
       anchored = true;
+      changed.notify_all();  // the device's thread learns how late it came up
       streamOrigin = origin;
       // What ended long before the device came up is not played any more.
       while (runs.size() > 1 && runs.front().wave.endsAt() < now - kLead - kLongestLag)
@@ -257,8 +259,9 @@ struct Schedule {
   bool finished = false;  // the device's thread has closed the device
 
   // The stream of the open device.
+  Nanos openedAt = 0;             // on the game's clock
   bool fresh = false;             // it has just opened
-  bool anchored = false;          // streamOrigin holds
+  bool anchored = false;          // streamOrigin holds: the device has asked for samples
   Nanos streamOrigin = 0;         // the clock time stream sample 0 stands for
   std::int64_t streamSample = 0;  // the next sample to render
   Nanos lag = 0;                  // how late the device came up for what sounds
@@ -278,6 +281,7 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
         [&schedule](std::int16_t* out, std::size_t count) { schedule.render(out, count); });
     lock.lock();
     schedule.state = opened ? DeviceState::Open : DeviceState::Missing;
+    schedule.openedAt = schedule.clock.now();
     if (!opened) schedule.stop();  // nothing will play it
     return opened;
   };
@@ -294,6 +298,12 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
       if (!open) open = openDevice();
     } else if (open) {
       Nanos closeAt = schedule.soundsUntil() + kLinger;
+      // A device that has not yet asked for samples has played nothing (a
+      // sound server that has just started can take two seconds): it stays
+      // open until it asks, and then plays what it was opened for late, for
+      // at most kLongestLag. Closed sooner, the run would be lost, or heard
+      // only with the next one.
+      if (!schedule.anchored) closeAt = std::max(closeAt, schedule.openedAt + kLongestLag + kLinger);
       Nanos now = schedule.clock.now();
       if (now < closeAt) {
         schedule.changed.wait_for(lock, std::chrono::nanoseconds(closeAt - now));
@@ -316,14 +326,16 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
   schedule.changed.notify_all();
 }
 
-// Starts the device's thread with every signal blocked, so that it and the
-// threads the sound system starts from it never take a signal: signals reach
-// the game's own thread, whose handlers restore the terminal.
+// Starts the device's thread with every signal blocked but the faults, so
+// that it and the threads the sound system starts from it never take a
+// signal sent to the program: those reach the game's own thread, whose
+// handlers restore the terminal. A fault on these threads (a damaged library
+// in dlopen, say) reaches the same handlers; blocked, it would kill the
+// program at once with the terminal left raw.
 std::thread startWithSignalsBlocked(std::shared_ptr<Schedule> schedule,
                                     std::unique_ptr<AudioSystem> system) {
-  sigset_t all;
+  sigset_t all = posix::allButFaults();
   sigset_t previous;
-  sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   std::thread thread(driveDevice, std::move(schedule), std::move(system));
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -41,12 +41,13 @@ constexpr std::size_t kNoteCapacity = 256;
 char gNote[kNoteCapacity];
 std::atomic<std::size_t> gNoteLength{0};
 
-// On the signals that end the program by default (posix::kEndingSignals)
+// On the signals that end the program by default (posix/ending_signals.h)
 // the terminal is restored, then the program dies by the signal as it would
 // have. SIGPIPE is ignored instead: a report written to a pipe whose reader
-// has gone simply fails.
-using posix::kEndingSignals;
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// has gone simply fails. The handlers run on the alternate signal stack
+// where the thread has one (posix::prepareProcess), so a stack that has
+// overflowed still gets the terminal back.
+using posix::kFaultSignals;
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 
 struct sigaction gPrevious[NSIG];
@@ -89,8 +90,8 @@ void onEndingSignal(int signal) {
 void onCrashSignal(int signal, siginfo_t* info, void*) {
   int saved = errno;
   restoreForExit();
-  // Whoever handled the signal before (a sanitizer, or the default action)
-  // gets it next: a fault recurs when the instruction runs again; a signal
+  // Whoever handled the signal before (the fault report, a sanitizer, or the
+  // default action) gets it next: a fault recurs when the instruction runs again; a signal
   // sent by kill or raise is sent once more.
   sigaction(signal, &gPrevious[signal], nullptr);
   if (info->si_code <= 0) raise(signal);
@@ -158,15 +159,16 @@ bool install(int tty, const termios& found, std::string& error) {
   std::fill(std::begin(gHandled), std::end(gHandled), false);
   // A signal the program was started with ignored (nohup, a shell without
   // job control) stays ignored.
-  for (int s : kEndingSignals)
-    if (isDefault(s)) handle(s, onEndingSignal, SA_RESETHAND | SA_NODEFER);
+  posix::forEachEndingSignal([](int s) {
+    if (isDefault(s)) handle(s, onEndingSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  });
   for (int s : kWakeSignals)
     if (isDefault(s)) handle(s, onWakeSignal, SA_RESTART);
   handle(SIGPIPE, SIG_IGN, 0);
-  for (int s : kCrashSignals) {
+  for (int s : kFaultSignals) {
     struct sigaction action {};
     action.sa_sigaction = onCrashSignal;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigfillset(&action.sa_mask);
     if (sigaction(s, &action, &gPrevious[s]) == 0) gHandled[s] = true;
   }

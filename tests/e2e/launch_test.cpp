@@ -72,18 +72,24 @@ TEST_F(Launch, ADataFolderThatCannotBeUsedIsOneLineBeforeTheTerminalIsTouched) {
 }
 
 // As ./play runs it: the build's binary, the build's pictures named by the
-// variable, and an empty data folder that gets only the save file.
+// variable, and an empty data folder that gets only the save file. A
+// relative folder is taken from where the game was started.
 TEST_F(Launch, PicturesTheDataFolderLacksComeFromTheShareFolder) {
-  std::filesystem::path data = file("data");
-  PtyOptions options = gameOptions();
-  options.command = {"/usr/bin/env", std::string("VORNAKESTER_SHARE_DIR=") + VORNAKESTER_PICTURES,
-                     VORNAKESTER_BINARY, "--data-dir", data.string()};
-  auto term = startGame(options);
-  ASSERT_TRUE(reachWelcome(*term));
-  EXPECT_EQ(std::filesystem::directory_iterator(data)->path().filename(), "VORNAKES.SAV");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 1);
-  term->signal(SIGTERM);
-  EXPECT_TRUE(term->waitForExit().has_value());
+  std::filesystem::path pictures = VORNAKESTER_PICTURES;
+  for (const std::filesystem::path& share :
+       {pictures, std::filesystem::relative(pictures, folder_.path())}) {
+    SCOPED_TRACE(share);
+    std::filesystem::path data = file("data-" + std::to_string(share.is_absolute()));
+    PtyOptions options = gameOptions();
+    options.command = {"/usr/bin/env", "VORNAKESTER_SHARE_DIR=" + share.string(),
+                       VORNAKESTER_BINARY, "--data-dir", data.string()};
+    auto term = startGame(options);
+    ASSERT_TRUE(reachWelcome(*term));
+    EXPECT_EQ(std::filesystem::directory_iterator(data)->path().filename(), "VORNAKES.SAV");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 1);
+    term->signal(SIGTERM);
+    EXPECT_TRUE(term->waitForExit().has_value());
+  }
 }
 
 }  // namespace

@@ -134,8 +134,10 @@ TEST_F(Terminal, CtrlCAtAPromptBreaksAfterTheEntryAndAsksForAKey) {
   expectKeyEndsTheProgram(*term);
 }
 
+// Every signal whose default action ends the program, the rare ones too.
 TEST_F(Terminal, TerminationSignalsRestoreTheModes) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGXCPU, SIGTRAP, SIGSYS, SIGPROF,
+                  SIGVTALRM, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX}) {
     auto term = startGame();
     // The intro's title is on the screen: the terminal is in the game's hands.
     ASSERT_TRUE(term->waitForScreenText("Vornakester!"));

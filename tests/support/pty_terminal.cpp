@@ -229,6 +229,13 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
     if (dup2(slave_, 0) < 0 || dup2(out, 1) < 0 || dup2(slave_, 2) < 0) childFailed("dup2");
     close_range(3, ~0u, 0);
     if (chdir(directory.c_str()) != 0) childFailed("chdir");
+    for (auto [resource, limit] : options.limits) {
+      rlimit value{};
+      if (getrlimit(resource, &value) != 0) childFailed("getrlimit");
+      value.rlim_cur = limit;
+      if (setrlimit(resource, &value) != 0) childFailed("setrlimit");
+    }
+    if (options.outputsClosed) close_range(1, 2, 0);
     execve(argvPointers[0], argvPointers.data(), envPointers.data());
     childFailed(argvPointers[0]);
   }

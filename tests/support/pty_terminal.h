@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -49,6 +51,10 @@ struct PtyOptions {
   std::string audioDriver = "none";
   // More of the child's environment, each "NAME=VALUE".
   std::vector<std::string> environment;
+  // Resource limits for the child (RLIMIT_*, the soft limit set).
+  std::vector<std::pair<int, rlim_t>> limits;
+  // The child starts with standard output and standard error closed.
+  bool outputsClosed = false;
 };
 
 struct TerminalCell {

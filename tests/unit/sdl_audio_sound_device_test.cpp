@@ -518,12 +518,34 @@ TEST(SoundDevice, ClosesWhenTheRunIsOverAndOpensForTheNext) {
   auto audio = FakeAudio::make();
   platform::common::SystemClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
+  for (int run = 1; run <= 2; ++run) {
+    device->startRun();
+    device->append({3, kDivisor, true});
+    ASSERT_TRUE(audio->waitFor(run, run - 1));
+    audio->pull();  // the device asks for samples, as an open one does: first its silence
+    audio->pull();
+    ASSERT_TRUE(audio->waitFor(run, run)) << "the device stayed open with nothing to play";
+  }
+}
+
+// A device that asks for its first samples only after its run has ended on
+// the game's clock (a sound server that has just started) stays open and
+// plays the run then, late, instead of closing with it unplayed.
+TEST(SoundDevice, ADeviceThatAsksLateStillPlaysTheRunItWasOpenedFor) {
+  auto audio = FakeAudio::make();
+  ManualClock clock;
+  auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
+  audio->blockOpen(true);
   device->startRun();
-  device->append({3, kDivisor, true});
-  ASSERT_TRUE(audio->waitFor(1, 1)) << "the device stayed open with nothing to play";
-  device->startRun();
-  device->append({3, kDivisor, true});
-  EXPECT_TRUE(audio->waitFor(2, 2));
+  device->append({kTicks, kDivisor, true});
+  ASSERT_TRUE(audio->waitForTry());
+  clock.set(2'000'000'000);  // the run ended 1.9 s before the device comes up
+  audio->blockOpen(false);
+  ASSERT_TRUE(audio->waitFor(1, 0));
+  audio->pull();  // the fresh device's silence
+  std::vector<std::int16_t> buffer = audio->pull();
+  EXPECT_NE(std::count(buffer.begin(), buffer.end(), kAmplitude), 0) << "the run was not played";
+  EXPECT_EQ(audio->closes(), 0);
 }
 
 TEST(SoundDevice, ReopensALostDeviceAtTheNextRun) {
