@@ -12,6 +12,7 @@
 
 #ifdef _WIN32
 #include "platform/windows/console_front_end.h"
+#include "platform/windows/window_front_end.h"
 #else
 #include "platform/terminal/session.h"
 #endif
@@ -66,9 +67,14 @@ bool always() { return true; }
 // One line for each front end. One built as a module makes itself by
 // fromModule with the module's name: platform/<name>/ builds vornakester-<name>.so.
 #ifdef _WIN32
-// Windows: the console.
+// Windows: the console the program was started from, else its window.
 constexpr std::array kFrontEnds = {
-    FrontEndEntry{"", "", always, platform::windows::consoleFrontEnd},
+    FrontEndEntry{"", "", platform::windows::startedFromConsole,
+                  platform::windows::consoleFrontEnd},
+    FrontEndEntry{"--window",
+                  "play in a window of its own, with the PC's colours, font\n"
+                  "                  and keys, instead of in the console",
+                  always, platform::windows::windowFrontEnd},
 };
 #else
 constexpr std::array kFrontEnds = {

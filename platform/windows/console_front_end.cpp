@@ -12,10 +12,10 @@
 
 #include "platform/common/cp437.h"
 #include "platform/common/pc_palette.h"
+#include "platform/common/system_clock.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/sound_output.h"
 #include "platform/windows/wide_text.h"
-#include "platform/windows/windows_clock.h"
 
 // Windows 10's (1803 and later); older mingw-w64 headers lack it.
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -287,7 +287,7 @@ class ConsoleSession final : public Display, public Keyboard {
   HANDLE input_;
   HANDLE buffer_;
   HANDLE waits_[3]{};
-  WindowsClock clock_;
+  common::SystemClock clock_;
   TimeOfDay startTime_ = clock_.timeOfDay();
   std::unique_ptr<SoundOutput> sound_;
   Cells cells_{};
@@ -376,9 +376,15 @@ class ConsoleFrontEnd final : public common::FrontEnd {
 
 }  // namespace
 
+// A console shared with the program that started this one (cmd, PowerShell),
+// or one whose window is hidden: a terminal's (Windows Terminal's pseudo
+// console, wine's in a Unix terminal). A console made for this program alone,
+// in a window of its own, is what a double-click in Explorer gives.
 bool startedFromConsole() {
   DWORD processes[2];
-  return GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) > 1;
+  DWORD count = GetConsoleProcessList(processes, 2);
+  HWND window = GetConsoleWindow();
+  return count > 1 || (count == 1 && (!window || !IsWindowVisible(window)));
 }
 
 std::unique_ptr<common::FrontEnd> consoleFrontEnd(std::string&) {

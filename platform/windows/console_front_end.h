@@ -10,9 +10,9 @@
 
 namespace platform::windows {
 
-// Whether the program shares its console with the one that started it (cmd,
-// PowerShell): a program given a console of its own, as by a double-click in
-// Explorer, plays in its window instead.
+// Whether the program was started from a console (cmd, PowerShell, a
+// terminal): a program given a console window of its own, as by a
+// double-click in Explorer, plays in its window instead.
 bool startedFromConsole();
 
 std::unique_ptr<common::FrontEnd> consoleFrontEnd(std::string& error);

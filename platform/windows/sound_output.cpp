@@ -30,7 +30,7 @@ constexpr std::size_t kBuffers = 4;
 // game's clock, which keeps the time.
 constexpr std::int64_t kLateSamples = 2 * static_cast<std::int64_t>(kBufferSamples);
 
-// No device, or muted: nothing is heard, and the console's bell rings.
+// At a volume of 0: nothing is heard, and the console's bell rings.
 class Silence final : public SoundOutput {
  public:
   void startRun() override {}
@@ -38,6 +38,8 @@ class Silence final : public SoundOutput {
   void stop() override {}
   bool heard() const override { return false; }
   void bell() override {}
+  void setMuted(bool) override {}
+  bool muted() const override { return true; }
 };
 
 // The square wave through winmm's waveOut, on a thread of its own. The device
@@ -45,7 +47,8 @@ class Silence final : public SoundOutput {
 // played, so a waiting game holds no audio device and wakes no thread.
 class WaveOutSound final : public SoundOutput {
  public:
-  WaveOutSound(Clock& clock, int volume) : clock_(clock), volume_(volume) {}
+  WaveOutSound(Clock& clock, int volume, bool muted)
+      : clock_(clock), volume_(volume), muted_(muted) {}
 
   ~WaveOutSound() override {
     {
@@ -66,6 +69,7 @@ class WaveOutSound final : public SoundOutput {
   void append(const Tone& tone) override {
     {
       std::lock_guard held(lock_);
+      if (muted_) return;
       music_.append(tone);
       startThread();
     }
@@ -85,14 +89,33 @@ class WaveOutSound final : public SoundOutput {
   // first bell), until an open of it fails.
   bool heard() const override {
     std::lock_guard held(lock_);
+    if (muted_) return false;
     if (!deviceThere_) deviceThere_ = waveOutGetNumDevs() > 0;
     return *deviceThere_;
+  }
+
+  void setMuted(bool muted) override {
+    {
+      std::lock_guard held(lock_);
+      muted_ = muted;
+      if (!muted) return;
+      music_.stop();
+      bell_.stop();
+      silenceNow_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  bool muted() const override {
+    std::lock_guard held(lock_);
+    return muted_;
   }
 
   // After the bell that still sounds, over whatever else plays.
   void bell() override {
     {
       std::lock_guard held(lock_);
+      if (muted_) return;
       if (!bell_.hasTones()) bell_.startRun(clock_.now());
       bell_.append(common::kPcBell);
       startThread();
@@ -201,6 +224,7 @@ class WaveOutSound final : public SoundOutput {
 
   Clock& clock_;
   int volume_;
+  bool muted_;
   mutable std::mutex lock_;
   std::condition_variable wake_;
   std::thread thread_;
@@ -215,10 +239,11 @@ class WaveOutSound final : public SoundOutput {
 
 }  // namespace
 
-// Nothing of the system's audio is touched before the first tone or bell.
+// Nothing of the system's audio is touched before the first tone or bell
+// that is heard. At a volume of 0 nothing ever is.
 std::unique_ptr<SoundOutput> openSoundOutput(Clock& clock, bool muted, int volume) {
-  if (muted || volume <= 0) return std::make_unique<Silence>();
-  return std::make_unique<WaveOutSound>(clock, std::clamp(volume, 0, 100));
+  if (volume <= 0) return std::make_unique<Silence>();
+  return std::make_unique<WaveOutSound>(clock, std::min(volume, 100), muted);
 }
 
 }  // namespace platform::windows

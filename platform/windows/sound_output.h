@@ -15,6 +15,9 @@ class SoundOutput : public ToneOutput {
   virtual bool heard() const = 0;
   // The PC's bell tone, over whatever plays.
   virtual void bell() = 0;
+  // Muting silences what plays at once; the game's timing is the same.
+  virtual void setMuted(bool muted) = 0;
+  virtual bool muted() const = 0;
 };
 
 std::unique_ptr<SoundOutput> openSoundOutput(Clock& clock, bool muted, int volume);

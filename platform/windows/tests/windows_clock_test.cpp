@@ -1,4 +1,4 @@
-#include "platform/windows/windows_clock.h"
+#include "platform/common/system_clock.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,8 +7,8 @@ namespace {
 
 // The monotonic clock measures a wait the system timed: a timer due in 50 ms
 // has fired once the clock has moved on by about that much.
-TEST(WindowsClock, MeasuresAWaitTheSystemTimed) {
-  platform::windows::WindowsClock clock;
+TEST(WindowsSystemClock, MeasuresAWaitTheSystemTimed) {
+  platform::common::SystemClock clock;
   HANDLE timer = CreateWaitableTimerW(nullptr, TRUE, nullptr);
   ASSERT_NE(timer, nullptr);
   LARGE_INTEGER due;
@@ -23,8 +23,8 @@ TEST(WindowsClock, MeasuresAWaitTheSystemTimed) {
   EXPECT_LT(waited, 10'000'000'000);
 }
 
-TEST(WindowsClock, TimeOfDayIsTheLocalTime) {
-  platform::windows::WindowsClock clock;
+TEST(WindowsSystemClock, TimeOfDayIsTheLocalTime) {
+  platform::common::SystemClock clock;
   SYSTEMTIME local;
   GetLocalTime(&local);
   platform::TimeOfDay time = clock.timeOfDay();
