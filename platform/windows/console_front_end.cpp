@@ -109,6 +109,39 @@ COLORREF colourRef(const Rgb& colour) { return RGB(colour.r, colour.g, colour.b)
 // lines of sixteen) and its half block for insert.
 DWORD cursorHeight(bool insertShape) { return insertShape ? 50 : 13; }
 
+// Writes the screen's cells into a buffer with their top left at corner,
+// from row firstRow (1-based) of the screen on.
+void writeCells(HANDLE buffer, const Cells& cells, COORD corner, short firstRow = 1) {
+  std::array<CHAR_INFO, kRows * kColumns> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i].Char.UnicodeChar = static_cast<wchar_t>(common::cp437ToUnicode(cells[i].ch));
+    // Bit 7 is the PC's blink; the console has none, so it shows steady.
+    out[i].Attributes = static_cast<WORD>(cells[i].attr & 0x7F);
+  }
+  SMALL_RECT area{corner.X, corner.Y, static_cast<short>(corner.X + kWidth - 1),
+                  static_cast<short>(corner.Y + kHeight - firstRow)};
+  WriteConsoleOutputW(buffer, out.data(), {kWidth, kHeight}, {0, static_cast<short>(firstRow - 1)},
+                      &area);
+}
+
+// The game's last screen stays in the player's console once the game has
+// ended, on fresh lines below what was there, and the prompt comes on the
+// line after it: in a buffer of only 25 rows the screen's top row gives way.
+void leaveOnPlayersConsole(const Cells& cells) {
+  HANDLE buffer = gState.playerBuffer;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(buffer, &info)) return;
+  std::wstring lines(kRows, L'\n');
+  if (info.dwCursorPosition.X > 0) lines.insert(0, L"\r\n");
+  DWORD wrote = 0;
+  WriteConsoleW(buffer, lines.c_str(), static_cast<DWORD>(lines.size()), &wrote, nullptr);
+  if (!GetConsoleScreenBufferInfo(buffer, &info)) return;
+  short top = static_cast<short>(info.dwCursorPosition.Y - kHeight);
+  short firstRow = static_cast<short>(top < 0 ? 1 - top : 1);
+  writeCells(buffer, cells, {0, std::max<short>(top, 0)}, firstRow);
+  SetConsoleCursorPosition(buffer, {0, info.dwCursorPosition.Y});
+}
+
 class ConsoleSession final : public Display, public Keyboard {
  public:
   ConsoleSession(HANDLE input, HANDLE buffer, const common::FrontEndOptions& options)
@@ -127,6 +160,8 @@ class ConsoleSession final : public Display, public Keyboard {
     sound_.reset();
     CloseHandle(waits_[2]);
   }
+
+  const Cells& cells() const { return cells_; }
 
   Platform platform(Storage& storage, Position startCursor) {
     return {*this, *this, clock_, *sound_, storage, true, startCursor, startTime_};
@@ -151,7 +186,16 @@ class ConsoleSession final : public Display, public Keyboard {
     }
   }
 
-  void reportLine(std::string_view) override {}
+  // A standard output that is not the console (a file, a pipe) gets the
+  // report's lines too.
+  void reportLine(std::string_view line) override {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) == FILE_TYPE_CHAR) return;
+    std::string text(line);
+    text += "\r\n";
+    DWORD wrote = 0;
+    WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
+  }
 
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override {
     for (;;) {
@@ -172,16 +216,8 @@ class ConsoleSession final : public Display, public Keyboard {
   }
 
   void draw() {
-    std::array<CHAR_INFO, kRows * kColumns> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      out[i].Char.UnicodeChar = static_cast<wchar_t>(common::cp437ToUnicode(cells_[i].ch));
-      // Bit 7 is the PC's blink; the console has none, so it shows steady.
-      out[i].Attributes = static_cast<WORD>(cells_[i].attr & 0x7F);
-    }
     // The screen at the top left of the console's window.
-    SMALL_RECT area{window_.Left, window_.Top, static_cast<short>(window_.Left + kWidth - 1),
-                    static_cast<short>(window_.Top + kHeight - 1)};
-    WriteConsoleOutputW(buffer_, out.data(), {kWidth, kHeight}, {0, 0}, &area);
+    writeCells(buffer_, cells_, {window_.Left, window_.Top});
     CONSOLE_CURSOR_INFO shape{cursorHeight(cursor_.insertShape), cursor_.visible};
     SetConsoleCursorInfo(buffer_, &shape);
     short column = static_cast<short>(std::min(cursor_.column, kColumns) - 1);
@@ -210,7 +246,8 @@ class ConsoleSession final : public Display, public Keyboard {
   }
 
   // Holds the game while the console's window is smaller than the screen;
-  // Ctrl+C then ends the program, as the player cannot see the game.
+  // Ctrl+C then ends the program, as the player cannot see the game. Other
+  // keys wait for it.
   void waitUntilFits() {
     if (fits_) return;
     while (!fits_) {
@@ -218,15 +255,13 @@ class ConsoleSession final : public Display, public Keyboard {
       resized_ = false;
       while (!resized_) {
         sleepUntil(std::nullopt);
-        for (const Key& key : takeEvents()) {
-          if (key.kind == KeyKind::Break) {
-            restoreConsole();
-            ExitProcess(kControlCExit);
-          }
+        takeEvents();
+        if (std::ranges::any_of(pending_, [](Key key) { return key.kind == KeyKind::Break; })) {
+          restoreConsole();
+          ExitProcess(kControlCExit);
         }
       }
     }
-    pending_.clear();
     if (drawn_) draw();
   }
 
@@ -364,12 +399,15 @@ class ConsoleFrontEnd final : public common::FrontEnd {
                           const common::PlayGame& game, std::string& error) override {
     if (!takeConsole(error)) return std::nullopt;
     int status = 0;
+    Cells last{};
     {
       ConsoleSession session(gState.input, gState.gameBuffer, options);
       // The game starts on a cleared screen of its own.
       status = game(session.platform(storage, {1, 1}));
+      last = session.cells();
     }
     restoreConsole();
+    leaveOnPlayersConsole(last);
     return status;
   }
 };

@@ -341,9 +341,13 @@ TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {
 // (./run-tests sets it after scripts/build-windows); skipped without it.
 class WindowsWindow : public Window {
  protected:
-  void startInWine() {
+  void SetUp() override {
     const char* build = std::getenv("VORNAKESTER_WINDOWS_BUILD");
     if (!build || !*build) GTEST_SKIP() << "VORNAKESTER_WINDOWS_BUILD names no Windows build";
+  }
+
+  void startInWine() {
+    const char* build = std::getenv("VORNAKESTER_WINDOWS_BUILD");
     std::vector<std::string> environment = {
         "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + folder_.path(), "DISPLAY=" + x_.name(),
         std::string("WINEPREFIX=") + build + "/wine-prefix", "WINEDEBUG=-all",

@@ -111,6 +111,17 @@ TEST_F(WindowsConsole, ANewGameIsSavedAndEnded) {
   auto status = term->waitForExit(20s);
   ASSERT_TRUE(status.has_value()) << term->dump();
   EXPECT_TRUE(status->exited() && status->code() == 0) << status->describe();
+  // The last screen, the closing picture, stays in the player's console, a
+  // row up, with the prompt's fresh line below it.
+  Picture die = picture("die.b");
+  for (int row = 2; row <= 25; ++row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column) {
+      platform::common::appendUtf8(text, platform::common::cp437ToUnicode(die.character(row, column)));
+    }
+    EXPECT_EQ(term->text(row - 1, 1, 80), text) << "picture row " << row << "\n" << term->dump();
+  }
+  EXPECT_EQ(term->cursor().row, 25);
 }
 
 // Ctrl+C at a prompt is the game's break, not the console's kill; the line
