@@ -14,6 +14,7 @@
 
 #include "platform/common/pixel_screen.h"
 #include "tests/e2e/game_fixture.h"
+#include "tests/e2e/x_display.h"
 #include "tests/e2e/x_server.h"
 
 namespace testing_support {
@@ -396,6 +397,31 @@ TEST_F(WindowsWindow, ShowsTheLinuxWindowsPixelsAndEndsWhenClosed) {
   ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
   EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
   EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
+}
+
+// Alt+Enter fills the display with the picture centred at a whole scale, and
+// gives the window back.
+TEST_F(WindowsWindow, AltEnterFillsTheDisplayAndGivesTheWindowBack) {
+  startInWine();
+  ASSERT_TRUE(waitForFrame(introFrame(), 30s));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  x_.press(XK_Return, XK_Alt_L);
+  ::testing::AssertionResult full = ::testing::AssertionFailure();
+  ASSERT_TRUE(pollUntil(
+      [&] {
+        WindowImage image = x_.capture(window_);
+        full = showsCentred(image, welcomeFrame());
+        return image.width == 1600 && image.height == 1000 && full;
+      },
+      10s))
+      << full.message();
+  x_.press(XK_Return, XK_Alt_L);
+  EXPECT_TRUE(waitForFrame(welcomeFrame()));
+  x_.closeWindow(window_);
+  auto exit = waitForExit(20s);
+  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
 }
 
 }  // namespace
