@@ -14,6 +14,7 @@
 #include "platform/common/pc_palette.h"
 #include "platform/common/system_clock.h"
 #include "platform/windows/console_keys.h"
+#include "platform/windows/report_line.h"
 #include "platform/windows/sound_output.h"
 #include "platform/windows/wide_text.h"
 
@@ -186,16 +187,7 @@ class ConsoleSession final : public Display, public Keyboard {
     }
   }
 
-  // A standard output that is not the console (a file, a pipe) gets the
-  // report's lines too.
-  void reportLine(std::string_view line) override {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) == FILE_TYPE_CHAR) return;
-    std::string text(line);
-    text += "\r\n";
-    DWORD wrote = 0;
-    WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
-  }
+  void reportLine(std::string_view line) override { reportToRedirectedOutput(line); }
 
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override {
     for (;;) {

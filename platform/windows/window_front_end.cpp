@@ -10,6 +10,7 @@
 #include "platform/common/cp437.h"
 #include "platform/common/pixel_front_end.h"
 #include "platform/windows/console_keys.h"
+#include "platform/windows/report_line.h"
 #include "platform/windows/sound_output.h"
 
 namespace platform::windows {
@@ -59,7 +60,7 @@ class WindowSession final : public common::PixelFrontEnd {
     return {*this, *this, clock_, *sound_, storage, true, {1, 1}, startTime_};
   }
 
-  void reportLine(std::string_view) override {}
+  void reportLine(std::string_view line) override { reportToRedirectedOutput(line); }
 
  private:
   static constexpr DWORD kWindowed = WS_OVERLAPPEDWINDOW;
@@ -280,6 +281,10 @@ class WindowFrontEnd final : public common::FrontEnd {
     // A console of the program's own (a double-click in Explorer) goes: the
     // game is in the window.
     FreeConsole();
+    // Pixels of the display's own, so that whole scales stay sharp and
+    // square where Windows would otherwise stretch the window for its
+    // display scaling.
+    SetProcessDPIAware();
     WindowSession session(options);
     if (!session.open(error)) return std::nullopt;
     try {

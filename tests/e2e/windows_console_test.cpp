@@ -5,6 +5,7 @@
 // VORNAKESTER_WINDOWS_BUILD naming that build; skipped without it.
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "platform/common/cp437.h"
@@ -147,6 +148,33 @@ TEST_F(WindowsConsole, CtrlCIsTheBreakKeyAndTheEditingKeysEdit) {
   auto status = term->waitForExit(20s);
   ASSERT_TRUE(status.has_value()) << term->dump();
   EXPECT_TRUE(status->exited()) << status->describe();
+}
+
+// A save file with the read-only attribute (wine's for a file without write
+// permission) is refused before the intro as on Linux: the report in the
+// console, and its line on a standard output that is not the console.
+TEST_F(WindowsConsole, AReadOnlySaveFileIsReportedInTheConsoleAndOnStandardOutput) {
+  writeFile("VORNAKES.SAV", "");
+  std::filesystem::permissions(file("VORNAKES.SAV"), std::filesystem::perms::owner_read);
+  PtyOptions options = windowsOptions();
+  options.stdoutPath = file("report.txt").string();
+  auto term = startGame(options);
+  const std::regex report(".+ in module VORNAKES at address [0-9A-F]{4}:[0-9A-F]{4}");
+  ASSERT_TRUE(term->waitFor("the report and the key prompt", [&] {
+    for (int row = 1; row + 2 <= 25; ++row) {
+      if (std::regex_match(term->rowText(row), report) &&
+          term->rowText(row + 2) == "Hit any key to return to system") {
+        return true;
+      }
+    }
+    return false;
+  }, 30s)) << term->dump();
+  std::string line = readFile("report.txt");
+  ASSERT_FALSE(line.empty());
+  EXPECT_TRUE(line.ends_with("\r\n")) << line;
+  EXPECT_TRUE(std::regex_match(line.substr(0, line.size() - 2), report)) << line;
+  EXPECT_TRUE(term->screenContains(line.substr(0, line.size() - 2))) << term->dump();
+  EXPECT_EQ(readFile("VORNAKES.SAV"), "");
 }
 
 }  // namespace
