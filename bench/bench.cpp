@@ -2,11 +2,13 @@
 // screen reading its output, and prints one table of figures measured side by
 // side in the same run with two bare programs of its own (a first output, a
 // raw-mode echo) as the floor the machine allows.
-//   bench GAME PICTURES [FIRST_DIAL_TICKS]
+//   bench GAME PICTURES [FIRST_DIAL_TICKS [WINDOWS_BUILD]]
 //   bench hello        the bare program that only writes its first output
 //   bench echo         the bare raw-mode echo program
 // GAME is the binary, PICTURES the folder of its .b files; the game runs in a
-// fresh folder with copies of them.
+// fresh folder with copies of them. WINDOWS_BUILD, a folder that
+// scripts/build-windows --tests filled, adds the Windows game's first frame
+// under wine beside a bare Windows program's.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -401,6 +403,37 @@ struct Bench {
     return fixed(median(times), 1);
   }
 
+  // The Windows game's first frame under wine against the bare Windows
+  // program's, the two started in turn, in the prefix of the build's tests.
+  std::string windowsFirstFrames(const std::string& build, int runs, double limitMs,
+                                 std::string& detail) {
+    const Env wine = {{"WINEPREFIX", build + "/wine-prefix"}, {"WINEDEBUG", "-all"},
+                      {"WINEDLLOVERRIDES", "mscoree,mshtml="}, {"LANG", "C.UTF-8"}};
+    std::vector<double> games;
+    std::vector<double> bares;
+    for (int i = 0; i < runs; ++i) {
+      std::string dir = gameFolder(pictures);
+      std::optional<double> bare;
+      std::optional<double> played;
+      {
+        Pty pty({"/usr/bin/wine", build + "/bare_frame.exe"}, dir, wine);
+        if (pty.waitForText(kFirstFrame, limitMs)) bare = msSince(pty.started());
+      }
+      {
+        Pty pty({"/usr/bin/wine", build + "/Vornakester/vornakester.exe", "--data-dir", "Z:" + dir},
+                dir, wine);
+        if (pty.waitForText(kFirstFrame, limitMs)) played = msSince(pty.started());
+      }
+      std::filesystem::remove_all(dir);
+      if (!bare || !played)
+        return "none in " + fixed(limitMs, 0) + " (run " + std::to_string(i + 1) + ")";
+      bares.push_back(*bare);
+      games.push_back(*played);
+    }
+    detail = "bare Windows program " + fixed(median(bares), 1) + " ms";
+    return fixed(median(games), 1) + " (" + fixed(median(games) / median(bares), 2) + "x)";
+  }
+
   // The game's first frame against the bare program's, the two started in
   // turn so that both meet the same machine: the ratio of their medians.
   std::string firstFrameRatio(const Env& env, int runs, double limitMs, std::string& detail) {
@@ -606,7 +639,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "hello") return bareHello();
   if (argc == 2 && std::string_view(argv[1]) == "echo") return bareEcho();
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench GAME PICTURES [FIRST_DIAL_TICKS]\n");
+    std::fprintf(stderr, "usage: bench GAME PICTURES [FIRST_DIAL_TICKS [WINDOWS_BUILD]]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -715,5 +748,10 @@ int main(int argc, char** argv) {
       "new game, school, save, end");
   row("peak memory, scripted journey (KB)", std::to_string(journey.peakKb), "maximum resident set");
   row("first dial, WAV backend (ticks)", firstDial, "expected 1653");
+  if (argc > 4) {
+    std::string detail;
+    std::string frames = bench.windowsFirstFrames(argv[4], 5, 20000, detail);
+    row("first frame under wine, median of 5 (ms): Windows console", frames, detail);
+  }
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "launch/front_ends.h"
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -8,8 +10,13 @@
 #include <filesystem>
 #include <optional>
 
+#ifdef _WIN32
+#include "platform/windows/console_front_end.h"
+#include "platform/windows/window_front_end.h"
+#else
 #include "platform/posix/process_setup.h"
 #include "platform/terminal/session.h"
+#endif
 
 namespace launch {
 
@@ -17,6 +24,7 @@ namespace {
 
 using platform::common::FrontEnd;
 
+#ifndef _WIN32
 // A front end built as a module (vornakester-NAME.so): installed in the
 // game's library folder, or beside the binary in a build tree. It is loaded
 // only when played on, so its libraries cost the other front ends nothing.
@@ -48,16 +56,29 @@ std::unique_ptr<FrontEnd> fromModule(const std::string& name, std::string& error
   return std::unique_ptr<FrontEnd>(entry());
 }
 
-bool always() { return true; }
 bool onlyWhenAsked() { return false; }
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
 }
+#endif
+
+bool always() { return true; }
 
 // One line for each front end. One built as a module makes itself by
 // fromModule with the module's name: platform/<name>/ builds vornakester-<name>.so.
+#ifdef _WIN32
+// Windows: the console the program was started from, else its window.
+constexpr std::array kFrontEnds = {
+    FrontEndEntry{"", "", platform::windows::startedFromConsole,
+                  platform::windows::consoleFrontEnd},
+    FrontEndEntry{"--window",
+                  "play in a window of its own, with the PC's colours, font\n"
+                  "                  and keys, instead of in the console",
+                  always, platform::windows::windowFrontEnd},
+};
+#else
 constexpr std::array kFrontEnds = {
     FrontEndEntry{"", "", always, platform::terminal::terminalFrontEnd},
     FrontEndEntry{"--window",
@@ -72,6 +93,7 @@ constexpr std::array kFrontEnds = {
                   "                  TERM is dumb or unset)",
                   onlyWhenAsked, platform::terminal::screenReaderFrontEnd},
 };
+#endif
 
 }  // namespace
 

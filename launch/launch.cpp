@@ -12,6 +12,12 @@ namespace launch {
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kDefaultFolder = "%APPDATA%\\Vornakester";
+#else
+constexpr const char* kDefaultFolder = "$XDG_DATA_HOME/vornakester or ~/.local/share/vornakester";
+#endif
+
 void printHelp(const std::string& dataFolder, const std::string& pictureFolder) {
   std::string usage;
   std::string options;
@@ -46,12 +52,13 @@ void printHelp(const std::string& dataFolder, const std::string& pictureFolder) 
       "\n"
       "Files:\n"
       "  data folder  %s\n"
-      "               (by default $XDG_DATA_HOME/vornakester or ~/.local/share/vornakester)\n"
+      "               (by default %s)\n"
       "  saved game   %s in the data folder; delete it to start over\n"
       "  pictures     %s,\n"
       "               unless the data folder has its own intro.b, die.b and kudos.b\n",
       usage.c_str(), options.c_str(),
-      dataFolder.empty() ? "unknown (no home folder)" : dataFolder.c_str(), game::kSaveFileName,
+      dataFolder.empty() ? "unknown (no home folder)" : dataFolder.c_str(), kDefaultFolder,
+      game::kSaveFileName,
       pictureFolder.empty() ? "(unknown)" : pictureFolder.c_str());
 }
 

@@ -1,5 +1,6 @@
 // The system's clocks: monotonic time for every wait, local time of day
-// (through the C library, so a faked clock is seen too).
+// (through the C library, so a faked clock is seen too; on Windows the
+// performance counter and the local time).
 #pragma once
 
 #include "platform/platform.h"

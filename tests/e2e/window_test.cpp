@@ -14,6 +14,7 @@
 
 #include "platform/common/pixel_screen.h"
 #include "tests/e2e/game_fixture.h"
+#include "tests/e2e/x_display.h"
 #include "tests/e2e/x_server.h"
 
 namespace testing_support {
@@ -337,6 +338,93 @@ TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {
   EXPECT_EQ(run.standardError,
             "vornakester: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
             "set)\n");
+}
+
+// The Windows build's window under wine on the same X server: the same pixels
+// as the Linux window's for the same screen. Needs VORNAKESTER_WINDOWS_BUILD
+// (./run-tests sets it after scripts/build-windows); skipped without it.
+class WindowsWindow : public Window {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("VORNAKESTER_WINDOWS_BUILD");
+    if (!build || !*build) GTEST_SKIP() << "VORNAKESTER_WINDOWS_BUILD names no Windows build";
+  }
+
+  void startInWine() {
+    const char* build = std::getenv("VORNAKESTER_WINDOWS_BUILD");
+    std::vector<std::string> environment = {
+        "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + folder_.path(), "DISPLAY=" + x_.name(),
+        std::string("WINEPREFIX=") + build + "/wine-prefix", "WINEDEBUG=-all",
+        "WINEDLLOVERRIDES=mscoree,mshtml="};
+    std::vector<std::string> words = {"/usr/bin/wine",
+                                      std::string(build) + "/Vornakester/vornakester.exe",
+                                      "--data-dir", "Z:" + folder_.path(), "--window"};
+    std::vector<char*> env;
+    for (std::string& entry : environment) env.push_back(entry.data());
+    env.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      int none = open("/dev/null", O_RDWR);
+      dup2(none, 0);
+      dup2(none, 1);
+      dup2(none, 2);
+      setsid();
+      execve(argv[0], argv.data(), env.data());
+      _exit(127);
+    }
+    auto found = x_.waitForWindow("Vornakester", 30s);
+    ASSERT_TRUE(found) << "no window titled Vornakester";
+    window_ = *found;
+  }
+};
+
+TEST_F(WindowsWindow, ShowsTheLinuxWindowsPixelsAndEndsWhenClosed) {
+  writeFile("VORNAKES.SAV", "\"saved\"\r\n");
+  startInWine();
+  ASSERT_TRUE(waitForFrame(introFrame(), 30s));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  x_.press(XK_3);
+  x_.press(XK_Return);
+  ASSERT_TRUE(
+      waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("3\r")})));
+  x_.press(XK_m, XK_Alt_L);
+  EXPECT_TRUE(x_.waitForWindow("Vornakester (muted)", 5s)) << "no muted title";
+  x_.closeWindow(window_);
+  auto exit = waitForExit(20s);
+  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+  EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
+}
+
+// Alt+Enter fills the display with the picture centred at a whole scale, and
+// gives the window back.
+TEST_F(WindowsWindow, AltEnterFillsTheDisplayAndGivesTheWindowBack) {
+  startInWine();
+  ASSERT_TRUE(waitForFrame(introFrame(), 30s));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  x_.press(XK_Return, XK_Alt_L);
+  ::testing::AssertionResult full = ::testing::AssertionFailure();
+  ASSERT_TRUE(pollUntil(
+      [&] {
+        WindowImage image = x_.capture(window_);
+        full = showsCentred(image, welcomeFrame());
+        return image.width == 1600 && image.height == 1000 && full;
+      },
+      10s))
+      << full.message();
+  x_.press(XK_Return, XK_Alt_L);
+  EXPECT_TRUE(waitForFrame(welcomeFrame()));
+  x_.closeWindow(window_);
+  auto exit = waitForExit(20s);
+  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
 }
 
 }  // namespace

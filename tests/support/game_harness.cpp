@@ -1,8 +1,5 @@
 #include "tests/support/game_harness.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,11 +71,10 @@ void writeScreenImage(const std::string& path, std::uint8_t ch, std::uint8_t att
     bytes += static_cast<char>(ch);
     bytes += static_cast<char>(attr);
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
-  bool complete = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  ::close(fd);
-  if (!complete) throw std::runtime_error("could not write " + path);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file || !file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
+    throw std::runtime_error("could not write " + path);
+  }
 }
 
 long bytesReadSoFar() {
@@ -91,7 +87,7 @@ long bytesReadSoFar() {
   throw std::runtime_error("no rchar in /proc/self/io");
 }
 
-TempWorkDir::TempWorkDir() : previous_(std::filesystem::current_path()) {
+TempWorkDir::TempWorkDir() : previous_(std::filesystem::current_path().string()) {
   std::filesystem::current_path(folder_.path());
 }
 

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,8 +20,21 @@ namespace testing_support {
 inline std::string makeTempFolder(std::string_view prefix) {
   std::string path =
       (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+#ifdef _WIN32
+  // Windows' C library has no mkdtemp: a name of its own, made or tried again.
+  path.resize(path.size() - 6);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + std::to_string(::_getpid()) + "-" + std::to_string(++counter);
+    std::error_code failed;
+    if (std::filesystem::create_directory(name, failed)) return name;
+  }
+  errno = EEXIST;
+  return {};
+#else
   if (::mkdtemp(path.data()) == nullptr) return {};
   return path;
+#endif
 }
 
 // A new folder, removed with all it holds when the object goes.

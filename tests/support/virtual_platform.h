@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "platform/windows/windows_storage.h"
+#else
 #include "platform/posix/posix_storage.h"
+#endif
 
 namespace testing_support {
 
@@ -78,7 +82,11 @@ class VirtualPlatform : public platform::Display,
   void append(const platform::Tone& tone) override;
   void stop() override { ++stops; }
 
+#ifdef _WIN32
+  platform::windows::WindowsStorage storage;
+#else
   platform::posix::PosixStorage storage;
+#endif
   platform::Cells lastFrame{};
   platform::CursorView lastCursor{};
   bool cleared = false;  // as of the last present
