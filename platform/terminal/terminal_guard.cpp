@@ -160,7 +160,9 @@ bool install(int tty, const termios& found, std::string& error) {
   // A signal the program was started with ignored (nohup, a shell without
   // job control) stays ignored.
   posix::forEachEndingSignal([](int s) {
-    if (isDefault(s)) handle(s, onEndingSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    // SA_RESETHAND is an unsigned constant in newer C libraries (0x80000000).
+    if (isDefault(s))
+      handle(s, onEndingSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK));
   });
   for (int s : kWakeSignals)
     if (isDefault(s)) handle(s, onWakeSignal, SA_RESTART);
