@@ -138,7 +138,9 @@ int VtermScreen::onOsc(int command, std::string_view text, void* self) {
   if (command == 12 && text == "?") {
     if (!me->cursorColourAnswer.empty()) {
       me->readOutput();  // after the answers to the questions before this one
-      me->answers_ += "\x1b]12;" + me->cursorColourAnswer + "\a";
+      const std::string& now =
+          me->cursorColour_.empty() ? me->cursorColourAnswer : me->cursorColour_;
+      me->answers_ += "\x1b]12;" + now + "\a";
     }
     return 1;
   }

@@ -71,9 +71,11 @@ class VtermScreen {
   // What libvterm does not model itself: the stack of titles (XTWINOPS 22
   // and 23), the cursor's colour (OSC 12, reset by OSC 112; empty: the
   // terminal's own) and the kitty keyboard protocol's stack of flags, which
-  // the screen answers `CSI ? u` for while speaksKitty is set. A query of
-  // the cursor's colour (`OSC 12 ; ?`) is answered with cursorColourAnswer,
-  // as `OSC 12 ; colour BEL`, where that is set; otherwise not at all.
+  // the screen answers `CSI ? u` for while speaksKitty is set. Where
+  // cursorColourAnswer (the terminal's configured cursor colour) is set, a
+  // query of the cursor's colour (`OSC 12 ; ?`) is answered as
+  // `OSC 12 ; colour BEL` with the colour last set, or that one after OSC
+  // 112; otherwise not at all.
   const std::vector<std::string>& titleStack() const { return titleStack_; }
   const std::string& cursorColour() const { return cursorColour_; }
   const std::vector<int>& kittyFlags() const { return kittyFlags_; }
