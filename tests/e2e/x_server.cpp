@@ -76,7 +76,7 @@ std::optional<unsigned long> XServer::waitForWindow(std::string_view title,
 WindowImage XServer::capture(unsigned long window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, window, &attributes)) fail("the window has gone");
-  WindowImage image{attributes.width, attributes.height, {}};
+  WindowImage image{attributes.width, attributes.height, attributes.x, attributes.y, {}};
   XImage* x = XGetImage(display_, window, 0, 0, static_cast<unsigned>(image.width),
                         static_cast<unsigned>(image.height), AllPlanes, ZPixmap);
   if (!x) fail("XGetImage");
@@ -118,6 +118,17 @@ void XServer::closeWindow(unsigned long window) {
 void XServer::destroyWindow(unsigned long window) {
   XDestroyWindow(display_, window);
   XSync(display_, False);
+}
+
+void XServer::killClient(unsigned long window) {
+  XKillClient(display_, window);
+  XSync(display_, False);
+}
+
+void XServer::stop() {
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  xvfb_.reset();
 }
 
 }  // namespace testing_support
