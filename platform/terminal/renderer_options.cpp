@@ -65,6 +65,13 @@ bool terminalResetsCursorColour(const std::optional<TerminfoEntry>& terminfo) {
   return terminfo->strings.contains("Cs") || termStartsWithOneOf({"xterm"});
 }
 
+// mlterm (3.9) draws the underline cursor in the terminal's default text
+// colour, whatever OSC 12 says, and its default theme's is black: on the
+// game's black cells that cursor would not show. There the default text
+// colour is the cursor's grey while the game runs; the game's own cells
+// name their colours.
+bool drawsTheUnderlineInTheTextColour() { return termStartsWithOneOf({"mlterm"}); }
+
 // OSC 12's colour: the PC's light grey.
 std::string cursorColour() {
   Rgb grey = kPcPalette[7];
@@ -75,8 +82,9 @@ std::string cursorColour() {
 
 }  // namespace
 
-bool asksCursorColour(const std::optional<TerminfoEntry>& terminfo) {
-  return terminfo && !linuxConsole();
+ColourQuestions coloursToAsk(const std::optional<TerminfoEntry>& terminfo) {
+  bool asks = terminfo && !linuxConsole();
+  return {asks, asks && drawsTheUnderlineInTheTextColour()};
 }
 
 RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
@@ -106,8 +114,13 @@ RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
   std::string setCursorColour = "\x1b]12;" + cursorColour() + "\x1b\\";
   if (answers.cursorColour) {
     add(setCursorColour, "\x1b]12;" + *answers.cursorColour + "\x1b\\");
-  } else if (asksCursorColour(terminfo) && terminalResetsCursorColour(terminfo)) {
+  } else if (coloursToAsk(terminfo).cursor && terminalResetsCursorColour(terminfo)) {
     add(setCursorColour, "\x1b]112\x1b\\");
+  }
+  // Put back only as the terminal told it: it has no reset that keeps a
+  // colour set in the shell.
+  if (answers.foregroundColour && drawsTheUnderlineInTheTextColour()) {
+    add("\x1b]10;" + cursorColour() + "\x1b\\", "\x1b]10;" + *answers.foregroundColour + "\x1b\\");
   }
   return options;
 }

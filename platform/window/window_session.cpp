@@ -148,8 +148,9 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
       return false;
     }
     XSetIOErrorHandler(onXConnectionLost);
-    window_ = SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    window_ =
+        SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ && glDrawnInSoftware(renderer_)) {
       SDL_DestroyRenderer(renderer_);

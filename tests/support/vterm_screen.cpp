@@ -135,24 +135,22 @@ int VtermScreen::onCsi(const char* leader, const long args[], int count, const c
 
 int VtermScreen::onOsc(int command, std::string_view text, void* self) {
   auto* me = static_cast<VtermScreen*>(self);
-  if (command == 12 && text == "?") {
-    if (!me->cursorColourAnswer.empty()) {
+  if (command % 100 != 10 && command % 100 != 12) return 0;
+  bool cursor = command % 100 == 12;
+  std::string& colour = cursor ? me->cursorColour_ : me->foregroundColour_;
+  const std::string& answer = cursor ? me->cursorColourAnswer : me->foregroundColourAnswer;
+  if (command >= 100) {
+    colour.clear();
+  } else if (text == "?") {
+    if (!answer.empty()) {
       me->readOutput();  // after the answers to the questions before this one
-      const std::string& now =
-          me->cursorColour_.empty() ? me->cursorColourAnswer : me->cursorColour_;
-      me->answers_ += "\x1b]12;" + now + "\a";
+      me->answers_ +=
+          "\x1b]" + std::to_string(command) + ";" + (colour.empty() ? answer : colour) + "\a";
     }
-    return 1;
+  } else {
+    colour = std::string(text);
   }
-  if (command == 12) {
-    me->cursorColour_ = std::string(text);
-    return 1;
-  }
-  if (command == 112) {
-    me->cursorColour_.clear();
-    return 1;
-  }
-  return 0;
+  return 1;
 }
 
 // libvterm swallows `CSI < u` unseen, so the kitty pushes and pops are read

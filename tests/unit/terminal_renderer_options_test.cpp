@@ -149,7 +149,7 @@ TEST(RendererOptions, CursorColourIsPutBackAsTheTerminalCan) {
     if (c.cs) entry.strings["Cs"] = "\x1b]12;%p1%s\a";
     platform::terminal::StartAnswers answers;
     answers.cursorColour = c.answered;
-    EXPECT_EQ(platform::terminal::asksCursorColour(entry), c.asks);
+    EXPECT_EQ(platform::terminal::coloursToAsk(entry).cursor, c.asks);
     RendererOptions options = platform::terminal::rendererOptions(entry, std::nullopt, answers, 80);
     if (c.off.empty()) {
       EXPECT_EQ(options.modesOn.find("\x1b]12;"), std::string::npos);

@@ -28,11 +28,16 @@ struct TitleCase {
 // it is at the end.
 TEST(TerminalSession, TitleAndCursorColourOnlyWhereTheTerminalTakesThem) {
   const TitleCase cases[] = {
-      {"xterm-256color", true, true},        {"st-256color", false, false},
-      {"mlterm", true, false},               {"rxvt-unicode-256color", false, false},
-      {"tmux-256color", true, true},         {"alacritty", true, true},
-      {"linux", false, false},               {"vt100", false, false},
-      {"screen", false, false},              {"no-such-terminal", false, false},
+      {"xterm-256color", true, true},
+      {"st-256color", false, false},
+      {"mlterm", true, false},
+      {"rxvt-unicode-256color", false, false},
+      {"tmux-256color", true, true},
+      {"alacritty", true, true},
+      {"linux", false, false},
+      {"vt100", false, false},
+      {"screen", false, false},
+      {"no-such-terminal", false, false},
       {"xterm-256color", false, true, true},
   };
   for (const TitleCase& c : cases) {
@@ -101,6 +106,46 @@ TEST(TerminalSession, CursorColourTheTerminalAnsweredIsPutBack) {
     EXPECT_TRUE(c.signal ? killedBy(status, c.signal) : exitedWith(status, 0));
     std::string after = pty.screen.cursorColour();
     EXPECT_EQ(after.empty() ? "rgb:ffff/0000/0000" : after, before);
+  }
+}
+
+// mlterm draws the underline cursor in the default text colour, black in its
+// default theme: there that colour is the game's grey while the game runs,
+// where the terminal answers for it, and the one it answered at the end,
+// also when a signal ends the game. Elsewhere it is left alone.
+TEST(TerminalSession, TextColourIsTheCursorsGreyOnlyInMlterm) {
+  struct Case {
+    const char* term;
+    bool answers;
+    int signal;
+    std::string whileItRuns;  // empty: the terminal's own
+  };
+  const Case cases[] = {
+      {"mlterm", true, 0, "rgb:aa/aa/aa"},
+      {"mlterm", true, SIGTERM, "rgb:aa/aa/aa"},
+      {"mlterm", false, 0, ""},
+      {"xterm-256color", true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.answers ? " answers" : "") + " " +
+                 std::to_string(c.signal));
+    PtyChild pty(25, 80);
+    if (c.answers) pty.screen.foregroundColourAnswer = "rgb:1234/5678/9abc";
+    pty.start([&c](int report) {
+      setenv("TERM", c.term, 1);
+      return showReadyUntilQ(report);
+    });
+    ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+    EXPECT_EQ(pty.screen.foregroundColour(), c.whileItRuns);
+    if (c.signal) {
+      pty.signalGame(c.signal);
+    } else {
+      pty.type("q");
+    }
+    int status = pty.finish();
+    EXPECT_TRUE(c.signal ? killedBy(status, c.signal) : exitedWith(status, 0));
+    std::string after = pty.screen.foregroundColour();
+    EXPECT_TRUE(after.empty() || after == "rgb:1234/5678/9abc") << after;
   }
 }
 
