@@ -47,6 +47,10 @@ struct PtyOptions {
   // that no sound device opens and the bell is the terminal's, which the
   // tests count; "dummy" opens a device that plays to nowhere.
   std::string audioDriver = "none";
+  // The terminal's configured cursor colour, which it answers `OSC 12 ; ?`
+  // with until a program sets another (OSC 12; OSC 112 puts it back); none:
+  // the terminal does not answer.
+  std::optional<std::string> cursorColour;
 };
 
 struct TerminalCell {
@@ -104,6 +108,9 @@ class PtyTerminal {
   // Rows pushed off the top of the screen by scrolling.
   int rowsScrolledOff() const { return rowsScrolledOff_; }
 
+  // The cursor's colour the terminal would answer now (PtyOptions::cursorColour).
+  const std::string& cursorColour() const { return cursorColour_; }
+
   // Every byte the program has written so far.
   const std::string& output() const { return output_; }
 
@@ -154,6 +161,9 @@ class PtyTerminal {
   bool usedAlternateScreen_ = false;
   int rowsScrolledOff_ = 0;
   std::vector<Bell> bells_;
+  std::optional<std::string> configuredCursorColour_;
+  std::string cursorColour_;
+  std::string oscText_;  // the pieces of an OSC's text still arriving
 };
 
 // The fields of two terminal mode sets that a program could leave changed.
