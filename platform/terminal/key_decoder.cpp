@@ -215,9 +215,9 @@ bool isColourSpec(std::string_view text) {
 constexpr std::size_t kOscLimit = 128;
 
 // An OSC string (ESC ] text, ended by BEL, ESC \ or the 8-bit ST 0x9C) at
-// the front of text, while an answer is due: never a key. The cursor's and
-// the foreground's colour answers are replies; a string broken off by a byte that cannot be
-// in it is swallowed up to that byte.
+// the front of text, while an answer is due: never a key. The answers for
+// the cursor's colour and the text colour are replies; a string broken off
+// by a byte that cannot be in it is swallowed up to that byte.
 Parsed parseOsc(std::string_view text) {
   std::size_t i = 2;
   for (; i < text.size() && i < kOscLimit; ++i) {

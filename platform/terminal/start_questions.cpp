@@ -18,9 +18,10 @@ namespace {
 // speaks the kitty keyboard protocol; where asked, the text colour and the
 // cursor's (the cursor's last, as its answer ends the decoder's wait for
 // OSC strings; each query ended by BEL, as a terminal that takes ESC \ may
-// answer with the 8-bit ST, which is no UTF-8); where the cursor goes when a code page
-// glyph is written (at the cursor, where the game draws first, and then
-// erased, the cursor back where it was); and last its device attributes.
+// answer with the 8-bit ST, which is no UTF-8); where the cursor goes when
+// a code page glyph is written (at the cursor, where the game draws first,
+// and then erased, the cursor back where it was); and last its device
+// attributes.
 // Every terminal answers the last question, and answers in order, so that
 // answer ends the wait at once where the others went unanswered; a terminal
 // that answers nothing holds the start for kAnswerTime at most.

@@ -1,7 +1,7 @@
 // The questions the session asks the terminal at start (where its cursor
 // is, whether it speaks the kitty keyboard protocol, its cursor's and text
-// colours where asked, how wide a code page glyph is, its device attributes), and
-// what its answers mean.
+// colours where asked, how wide a code page glyph is, its device
+// attributes), and what its answers mean.
 #pragma once
 
 #include <optional>
@@ -23,7 +23,7 @@ struct StartAnswers {
   std::optional<std::string> cursorColour;      // as the terminal gave it, to be put back
   std::optional<std::string> foregroundColour;  // likewise
   bool last = false;                            // the device attributes: every answer is in
-  // The kitty and cursor colour answers come before the second position.
+  // The kitty and colour answers come before the second position.
   bool complete() const { return last || positions.size() >= 2; }
   void add(const Reply& reply);
 };
