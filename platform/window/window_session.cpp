@@ -294,8 +294,9 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
       bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else if (windowed_) {
-      SDL_SetWindowPosition(window_, windowed_->x, windowed_->y);
+      // Smaller first, then moved: the window never reaches past the display.
       SDL_SetWindowSize(window_, windowed_->w, windowed_->h);
+      SDL_SetWindowPosition(window_, windowed_->x, windowed_->y);
       windowed_.reset();
     } else {
       SDL_Rect was{};
@@ -305,7 +306,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
       if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
         return;
       windowed_ = was;
-      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowPosition(window_, display.x, display.y);  // moved first, then larger
       SDL_SetWindowSize(window_, display.w, display.h);
       SDL_RaiseWindow(window_);
     }

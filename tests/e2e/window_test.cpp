@@ -276,9 +276,9 @@ TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
 }
 
 // With no window manager to ask, Alt+Enter makes the window cover the
-// display (1600x1000 here) and puts it back as it was (1440x800 at 0, 0,
-// the window centred on the display at first), the picture centred at the
-// largest whole-number scale that fits.
+// display (1600x1000 at 0, 0 here) and puts it back as it was (1440x800,
+// centred on the display as it opened), the picture centred at the largest
+// whole-number scale that fits.
 TEST_F(Window, AltEnterWithNoWindowManagerCoversTheDisplayAndGoesBack) {
   start();
   ASSERT_TRUE(waitForFrame(introFrame()));
