@@ -126,11 +126,13 @@ int VtermScreen::onCsi(const char* leader, const long args[], int count, const c
 
 int VtermScreen::onOsc(int command, std::string_view text, void* self) {
   auto* me = static_cast<VtermScreen*>(self);
-  if (command % 100 != 10 && command % 100 != 12) return 0;
-  bool cursor = command % 100 == 12;
+  bool reset = command == 110 || command == 112;
+  int which = reset ? command - 100 : command;
+  if (which != 10 && which != 12) return 0;
+  bool cursor = which == 12;
   std::string& colour = cursor ? me->cursorColour_ : me->foregroundColour_;
   const std::string& answer = cursor ? me->cursorColourAnswer : me->foregroundColourAnswer;
-  if (command >= 100) {
+  if (reset) {
     colour.clear();
   } else if (text == "?") {
     if (!answer.empty()) {
