@@ -215,9 +215,9 @@ bool isColourSpec(std::string_view text) {
 constexpr std::size_t kOscLimit = 128;
 
 // An OSC string (ESC ] text, ended by BEL, ESC \ or the 8-bit ST 0x9C) at
-// the front of text, while an answer is due: never a key. The cursor
-// colour's answer is a reply; a string broken off by a byte that cannot be
-// in it is swallowed up to that byte.
+// the front of text, while an answer is due: never a key. The answers for
+// the cursor's colour and the text colour are replies; a string broken off
+// by a byte that cannot be in it is swallowed up to that byte.
 Parsed parseOsc(std::string_view text) {
   std::size_t i = 2;
   for (; i < text.size() && i < kOscLimit; ++i) {
@@ -237,6 +237,8 @@ Parsed parseOsc(std::string_view text) {
     std::string_view body = text.substr(2, i - 2);
     if (body.starts_with("12;") && isColourSpec(body.substr(3)))
       parsed.reply = Reply{Reply::Kind::CursorColour, {}, std::string(body.substr(3))};
+    if (body.starts_with("10;") && isColourSpec(body.substr(3)))
+      parsed.reply = Reply{Reply::Kind::ForegroundColour, {}, std::string(body.substr(3))};
     return parsed;
   }
   if (i >= kOscLimit) return {Parsed::Complete, i, std::nullopt};

@@ -19,11 +19,18 @@ constexpr Nanos kEscapeTimeout = 25'000'000;
 // An answer of the terminal to a question the session asked: never a key.
 struct Reply {
   // KittyKeyboard: `CSI ? flags u`, the terminal speaks the kitty keyboard protocol.
-  // CursorColour: `OSC 12 ; rgb:RRRR/GGGG/BBBB` ended by BEL or ST.
-  enum class Kind : std::uint8_t { CursorPosition, DeviceAttributes, KittyKeyboard, CursorColour };
+  // CursorColour: `OSC 12 ; rgb:RRRR/GGGG/BBBB` ended by BEL or ST;
+  // ForegroundColour: the same with OSC 10, the default text colour.
+  enum class Kind : std::uint8_t {
+    CursorPosition,
+    DeviceAttributes,
+    KittyKeyboard,
+    CursorColour,
+    ForegroundColour
+  };
   Kind kind = Kind::DeviceAttributes;
   Position position{};   // CursorPosition: where the cursor is, 1-based
-  std::string colour{};  // CursorColour: as the terminal gave it (rgb: or rgba:)
+  std::string colour{};  // the colours: as the terminal gave it (rgb: or rgba:)
   bool operator==(const Reply&) const = default;
 };
 
@@ -56,9 +63,10 @@ class KeyDecoder {
   // The cursor position was asked for: the next `CSI row ; column R` is its
   // answer, however late, and not the key (a modified F3) it could also be.
   void expectCursorPosition() { ++positionsDue_; }
-  // The cursor's colour was asked for: until its answer or the device
-  // attributes' (which come after it, terminals answering in order), an OSC
-  // string is an answer and no key. Otherwise ESC ] is the Esc key and ].
+  // The cursor's colour was asked for (and the foreground's, before it):
+  // until its answer or the device attributes' (which come after it,
+  // terminals answering in order), an OSC string is an answer and no key.
+  // Otherwise ESC ] is the Esc key and ].
   void expectCursorColour() { colourDue_ = true; }
 
  private:

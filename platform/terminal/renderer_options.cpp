@@ -48,22 +48,29 @@ bool termStartsWithOneOf(std::initializer_list<std::string_view> names) {
 // end: xterm and those that say they are xterm (GNOME Terminal, Konsole,
 // kitty), mlterm, alacritty, foot and tmux. Elsewhere (st, urxvt, the Linux
 // console, a terminal with no entry) the title is left alone: a stale
-// "Vornakester" would outlast the game.
+// "Vornakester" would outlast the game. zutty says it is xterm but keeps no
+// stack of titles; it names itself in the environment of its shell.
 bool terminalTakesTitle(const std::optional<TerminfoEntry>& terminfo) {
   if (!terminfo || linuxConsole()) return false;
+  if (termStartsWithOneOf({"xterm"}) && std::getenv("ZUTTY_VERSION")) return false;
   return termStartsWithOneOf({"xterm", "mlterm", "alacritty", "foot", "tmux"});
 }
 
 // The terminal puts its own cursor colour back by itself (OSC 112): where
-// its entry says it can (Cs: xterm, alacritty, tmux), in st, and in those
-// that say they are xterm. Elsewhere the colour the terminal tells when
-// asked at start is put back; where it does not tell it (urxvt 9.30 takes
-// OSC 12 but has no OSC 112 and does not answer the query), the cursor's
-// colour is left alone.
+// its entry says it can (Cs: xterm, alacritty, tmux), and in those that say
+// they are xterm. OSC 112 gives back the configured colour, not one set
+// while the shell ran, and st ignores it: the colour the terminal tells when
+// asked at start is what goes back where it tells one.
 bool terminalResetsCursorColour(const std::optional<TerminfoEntry>& terminfo) {
-  if (!terminfo || linuxConsole()) return false;
-  return terminfo->strings.contains("Cs") || termStartsWithOneOf({"xterm", "st"});
+  return terminfo->strings.contains("Cs") || termStartsWithOneOf({"xterm"});
 }
+
+// mlterm (3.9) draws the underline cursor in the terminal's default text
+// colour, whatever OSC 12 says, and its default theme's is black: on the
+// game's black cells that cursor would not show. There the default text
+// colour is the cursor's grey while the game runs; the game's own cells
+// name their colours.
+bool drawsTheUnderlineInTheTextColour() { return termStartsWithOneOf({"mlterm"}); }
 
 // OSC 12's colour: the PC's light grey.
 std::string cursorColour() {
@@ -75,8 +82,9 @@ std::string cursorColour() {
 
 }  // namespace
 
-bool asksCursorColour(const std::optional<TerminfoEntry>& terminfo) {
-  return terminfo && !linuxConsole() && !terminalResetsCursorColour(terminfo);
+ColourQuestions coloursToAsk(const std::optional<TerminfoEntry>& terminfo) {
+  bool asks = terminfo && !linuxConsole();
+  return {asks, asks && drawsTheUnderlineInTheTextColour()};
 }
 
 RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
@@ -104,10 +112,15 @@ RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
   // In both colour modes: many terminals draw the cursor in the cell's
   // colours, and the game's grey on black would hide it.
   std::string setCursorColour = "\x1b]12;" + cursorColour() + "\x1b\\";
-  if (terminalResetsCursorColour(terminfo)) {
-    add(setCursorColour, "\x1b]112\x1b\\");
-  } else if (answers.cursorColour) {
+  if (answers.cursorColour) {
     add(setCursorColour, "\x1b]12;" + *answers.cursorColour + "\x1b\\");
+  } else if (coloursToAsk(terminfo).cursor && terminalResetsCursorColour(terminfo)) {
+    add(setCursorColour, "\x1b]112\x1b\\");
+  }
+  // Put back only as the terminal told it: it has no reset that keeps a
+  // colour set in the shell.
+  if (answers.foregroundColour && drawsTheUnderlineInTheTextColour()) {
+    add("\x1b]10;" + cursorColour() + "\x1b\\", "\x1b]10;" + *answers.foregroundColour + "\x1b\\");
   }
   return options;
 }

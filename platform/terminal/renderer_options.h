@@ -18,10 +18,11 @@ RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
                                 std::optional<ColourMode> colours, const StartAnswers& answers,
                                 int columns);
 
-// Whether the cursor's colour is asked for at start: where the game would
-// set it but the terminal cannot put its own back by itself (no OSC 112,
-// as urxvt's entry says), its answer being what is put back at the end.
-bool asksCursorColour(const std::optional<TerminfoEntry>& terminfo);
+// The colours asked for at start: the cursor's wherever the game sets it,
+// its answer being what is put back at the end (OSC 112 puts it back only
+// where no answer comes); the default text colour's where the game sets
+// that too (mlterm), likewise.
+ColourQuestions coloursToAsk(const std::optional<TerminfoEntry>& terminfo);
 
 // Whether the locale's character set, as the environment names it, is UTF-8.
 bool utf8Locale();

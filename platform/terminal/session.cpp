@@ -55,7 +55,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
       if (notice) display_.write(*notice + "\r\n");
       return;
     }
-    askAtStart(device_, keyboard_, clock_, asksCursorColour(terminfo_));
+    askAtStart(device_, keyboard_, clock_, coloursToAsk(terminfo_));
     RendererOptions chosen =
         rendererOptions(terminfo_, options.colours, keyboard_.answers(), display_.size().columns);
     bool ascii = chosen.asciiGlyphs;

@@ -15,18 +15,21 @@ namespace platform::terminal {
 namespace {
 
 // All the questions in one write: where the cursor is; whether the terminal
-// speaks the kitty keyboard protocol; where asked, the cursor's colour (its
-// query ended by BEL, as a terminal that takes ESC \ may answer with the
-// 8-bit ST, which is no UTF-8); where the cursor goes when a code page
-// glyph is written (at the cursor, where the game draws first, and then
-// erased, the cursor back where it was); and last its device attributes.
+// speaks the kitty keyboard protocol; where asked, the text colour and the
+// cursor's (the cursor's last, as its answer ends the decoder's wait for
+// OSC strings; each query ended by BEL, as a terminal that takes ESC \ may
+// answer with the 8-bit ST, which is no UTF-8); where the cursor goes when
+// a code page glyph is written (at the cursor, where the game draws first,
+// and then erased, the cursor back where it was); and last its device
+// attributes.
 // Every terminal answers the last question, and answers in order, so that
 // answer ends the wait at once where the others went unanswered; a terminal
 // that answers nothing holds the start for kAnswerTime at most.
-std::string startQuestions(bool askCursorColour) {
+std::string startQuestions(ColourQuestions colours) {
   std::string questions = "\x1b[6n";
   questions += kKittyQuery;
-  if (askCursorColour) questions += "\x1b]12;?\a";
+  if (colours.foreground) questions += "\x1b]10;?\a";
+  if (colours.cursor) questions += "\x1b]12;?\a";
   questions += "\0337";  // DECSC: the cursor saved
   common::appendUtf8(questions, common::cp437ToUnicode(kProbeGlyph));
   questions += "\x1b[6n\0338\x1b[2X";  // DECRC: back, and the glyph erased
@@ -51,15 +54,18 @@ void StartAnswers::add(const Reply& reply) {
     case Reply::Kind::CursorColour:
       cursorColour = reply.colour;
       break;
+    case Reply::Kind::ForegroundColour:
+      foregroundColour = reply.colour;
+      break;
   }
 }
 
 void askAtStart(TerminalDevice& device, TerminalKeyboard& keyboard, Clock& clock,
-                bool askCursorColour) {
+                ColourQuestions colours) {
   keyboard.expectCursorPosition();
   keyboard.expectCursorPosition();
-  if (askCursorColour) keyboard.expectCursorColour();
-  device.write(startQuestions(askCursorColour));
+  if (colours.cursor || colours.foreground) keyboard.expectCursorColour();
+  device.write(startQuestions(colours));
   Nanos until = clock.now() + kAnswerTime;
   while (!keyboard.answers().complete() && clock.now() < until) keyboard.pump(until);
 }

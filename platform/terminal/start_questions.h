@@ -1,7 +1,7 @@
 // The questions the session asks the terminal at start (where its cursor
-// is, whether it speaks the kitty keyboard protocol, its cursor's colour
-// where asked, how wide a code page glyph is, its device attributes), and
-// what its answers mean.
+// is, whether it speaks the kitty keyboard protocol, its cursor's and text
+// colours where asked, how wide a code page glyph is, its device
+// attributes), and what its answers mean.
 #pragma once
 
 #include <optional>
@@ -20,19 +20,26 @@ class TerminalKeyboard;
 struct StartAnswers {
   std::vector<Position> positions;  // of the cursor: before the probe glyph, after it
   bool kitty = false;
-  std::optional<std::string> cursorColour;  // as the terminal gave it, to be put back
-  bool last = false;                        // the device attributes: every answer is in
-  // The kitty and cursor colour answers come before the second position.
+  std::optional<std::string> cursorColour;      // as the terminal gave it, to be put back
+  std::optional<std::string> foregroundColour;  // likewise
+  bool last = false;                            // the device attributes: every answer is in
+  // The kitty and colour answers come before the second position.
   bool complete() const { return last || positions.size() >= 2; }
   void add(const Reply& reply);
 };
 
+// The colours asked for at start, to be put back at the end.
+struct ColourQuestions {
+  bool cursor = false;
+  bool foreground = false;  // the default text colour
+};
+
 // Asks the questions and waits briefly for the answers, which the keyboard
 // collects. Keys typed meanwhile stay queued; answers that come too late are
-// dropped by the decoder. askCursorColour: the cursor's colour is asked
-// for too (see asksCursorColour).
+// dropped by the decoder. colours: which colours are asked for too (see
+// coloursToAsk).
 void askAtStart(TerminalDevice& device, TerminalKeyboard& keyboard, Clock& clock,
-                bool askCursorColour);
+                ColourQuestions colours);
 
 // How many columns the probe glyph moved the cursor; none where the
 // terminal did not say, or where the cursor stood too near the right edge

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -66,9 +67,52 @@ int onXError(::Display* display, XErrorEvent* error) {
   return gOtherXErrors ? gOtherXErrors(display, error) : 0;
 }
 
+// The X server ended, or closed the game's connection (xkill): Xlib can do
+// nothing more on it, and ends the program with status 1 and a line of its
+// own if this returns. The game ends here as when its window is destroyed:
+// with a line to say why, the save file as it was and status 0. The game
+// writes its save between waits, never while an X call is under way.
+[[noreturn]] int onXConnectionLost(::Display* display) {
+  std::fprintf(stderr, "vornakester: the connection to the display %s was lost\n",
+               DisplayString(display));
+  std::fflush(stderr);
+  _exit(0);
+}
+
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
+}
+
+// SDL falls back to drivers that show nothing where no display opens.
+bool showsAWindow(const char* videoDriver) {
+  if (!videoDriver) return false;
+  for (const char* unseen : {"offscreen", "dummy", "evdev"}) {
+    if (std::strcmp(videoDriver, unseen) == 0) return false;
+  }
+  return true;
+}
+
+// SDL's video drivers for the displays the environment names, in SDL's own
+// order. Left to itself SDL goes on to others where these do not open:
+// offscreen, which shows nothing, and Wayland's, which prints a complaint
+// of its own where no Wayland session runs.
+std::string videoDriversNamed() {
+  std::string drivers;
+  if (named("DISPLAY")) drivers = "x11";
+  if (named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+// The display the environment names, for the line that says it did not open.
+std::string displaysNamed() {
+  std::string names;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!named(variable)) continue;
+    names += names.empty() ? "" : " or ";
+    names += std::string(variable) + "=" + std::getenv(variable);
+  }
+  return names;
 }
 
 class SdlWindowSession final : public WindowSession, public common::PixelFrontEnd {
@@ -98,11 +142,15 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
     gOtherXErrors = XSetErrorHandler(onXError);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      window_ =
-          SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                           kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversNamed().c_str());  // SDL_VIDEODRIVER overrides it
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !showsAWindow(SDL_GetCurrentVideoDriver())) {
+      error = "cannot open the window on the display " + displaysNamed();
+      return false;
     }
+    XSetIOErrorHandler(onXConnectionLost);
+    window_ =
+        SDL_CreateWindow("Vornakester", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ && glDrawnInSoftware(renderer_)) {
       SDL_DestroyRenderer(renderer_);
@@ -238,10 +286,55 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
     SDL_SetWindowTitle(window_, sound_->muted() ? "Vornakester (muted)" : "Vornakester");
   }
 
+  // Full screen is the window manager's to grant. Without one that takes
+  // the request, X leaves the window as it is: the window then covers the
+  // display by itself, and goes back to where it was.
   void toggleFullScreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (windowManagerTakesFullScreen()) {
+      bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (windowed_) {
+      // Smaller first, then moved: the window never reaches past the display.
+      SDL_SetWindowSize(window_, windowed_->w, windowed_->h);
+      SDL_SetWindowPosition(window_, windowed_->x, windowed_->y);
+      windowed_.reset();
+    } else {
+      SDL_Rect was{};
+      SDL_GetWindowPosition(window_, &was.x, &was.y);
+      SDL_GetWindowSize(window_, &was.w, &was.h);
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
+        return;
+      windowed_ = was;
+      SDL_SetWindowPosition(window_, display.x, display.y);  // moved first, then larger
+      SDL_SetWindowSize(window_, display.w, display.h);
+      SDL_RaiseWindow(window_);
+    }
     draw(true);
+  }
+
+  // Whether a window manager runs that says it takes full screen requests
+  // (_NET_SUPPORTING_WM_CHECK names a window that names itself too, as a
+  // manager that has ended leaves the root's property behind).
+  bool windowManagerTakesFullScreen() {
+    if (!xDisplay_) return true;
+    Atom check = XInternAtom(xDisplay_, "_NET_SUPPORTING_WM_CHECK", False);
+    auto checkWindowOf = [&](Window window) -> Window {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, left = 0;
+      unsigned char* data = nullptr;
+      Window named = 0;
+      if (XGetWindowProperty(xDisplay_, window, check, 0, 1, False, XA_WINDOW, &type, &format,
+                             &count, &left, &data) == Success &&
+          data && format == 32 && count == 1) {
+        named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+      }
+      if (data) XFree(data);
+      return named;
+    };
+    Window manager = checkWindowOf(DefaultRootWindow(xDisplay_));
+    return manager != 0 && checkWindowOf(manager) == manager;
   }
 
   // A window destroyed by someone else ends the game as a close does, with
@@ -313,6 +406,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   SDL_Texture* texture_ = nullptr;
   ::Display* xDisplay_ = nullptr;  // the X connection, where SDL's video is X
   SDL_Rect picture_{0, 0, kScreenWidth, kScreenHeight};
+  std::optional<SDL_Rect> windowed_;  // where the window was, while it covers the display itself
   bool destroyedTold_ = false;
   KeyMapper keys_;
   bool drawnWhole_ = false;

@@ -68,7 +68,7 @@ std::vector<std::string> pictureLines(const Picture& picture) {
 
 using KittyTerminal = GameTest;
 
-TEST_F(KittyTerminal, AShiftPressEndsTheIntrosWaitAndTypesNothing) {
+TEST_F(KittyTerminal, AShiftPressEndsTheIntrosWaitAndTypesNothingAndTheCursorColourComesBack) {
   for (const char* tool : {kXvfb, kKitty, kXdotool})
     if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed";
 
@@ -84,11 +84,15 @@ TEST_F(KittyTerminal, AShiftPressEndsTheIntrosWaitAndTypesNothing) {
   // still starting answers late, and the game then takes it for a terminal
   // that does not speak the protocol).
   std::string socket = "unix:" + file("kitty.socket").string();
+  // Before the game the shell sets a cursor colour of its own and notes
+  // what kitty answers for it, and after the game what kitty answers then.
   Child kitty({kKitty, "--config", "NONE", "-o", "allow_remote_control=yes", "--listen-on", socket,
                "-o", "initial_window_width=82c", "-o", "initial_window_height=27c", "-o",
-               "remember_window_size=no", "-o", "confirm_os_window_close=0", "/bin/sh", "-c",
-               "tty > tty.txt; read -r go; "
-               "env -u DISPLAY -u WINDOWID \"$0\" --data-dir . 2> stderr.txt; echo $? > status.txt",
+               "remember_window_size=no", "-o", "confirm_os_window_close=0", "/bin/bash", "-c",
+               std::string(kAskCursorColour) +
+                   "; printf '\\033]12;rgb:12/34/56\\007'; ask_cursor_colour > before.txt;"
+                   " tty > tty.txt; read -r go; env -u DISPLAY -u WINDOWID \"$0\" --data-dir ."
+                   " 2> stderr.txt; echo $? > status.txt; ask_cursor_colour > after.txt",
                VORNAKESTER_BINARY},
               folder_.path(),
               {{"DISPLAY", display},
@@ -164,6 +168,11 @@ TEST_F(KittyTerminal, AShiftPressEndsTheIntrosWaitAndTypesNothing) {
       20s);
   ASSERT_TRUE(ended) << dump();
   EXPECT_EQ(readFile("status.txt"), "0\n") << readFile("stderr.txt");
+
+  // The cursor's colour the shell set is kitty's again.
+  ASSERT_TRUE(pollUntil([&] { return readFile("after.txt").ends_with('\n'); }, 20s));
+  EXPECT_TRUE(readFile("before.txt").starts_with("rgb:")) << readFile("before.txt");
+  EXPECT_EQ(readFile("after.txt"), readFile("before.txt"));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // keys pressed on its window (xdotool) reach the game as st sends them. The
 // game cannot be read off st's screen, so the test makes the outcome show in
 // how the game ends: the edit, if every key works, leaves the choice that
-// ends the game, and anything else is a choice the game asks again for.
+// ends the game, and anything else is a choice the game asks again for. The
+// cursor's colour st answers for after the game is the one it answered before.
 #include <unistd.h>
 
 #include <chrono>
@@ -22,7 +23,7 @@ constexpr const char* kSt = "/usr/bin/st";
 
 using StTerminal = GameTest;
 
-TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXterm) {
+TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXtermAndTheCursorColourComesBack) {
   for (const char* tool : {kXvfb, kSt, kXdotool})
     if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed";
 
@@ -30,12 +31,17 @@ TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXterm) {
   std::string display = startXvfb(xvfb);
   ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
-  // st's shell command notes the terminal's device, runs the game, and notes
-  // how it ended and what it said on standard error. The game gets no X
-  // display: it needs none, and with one SDL's D-Bus use leaves an
-  // allocation that the leak checker of the sanitizer build reports.
-  Child st({kSt, "-g", "80x25", "-e", "/bin/sh", "-c",
-            "tty > tty.txt; env -u DISPLAY -u WINDOWID \"$0\" 2> stderr.txt; echo $? > status.txt",
+  // st's shell command sets a cursor colour of its own and notes what st
+  // answers for it, notes the terminal's device, runs the game, notes how
+  // it ended and what it said on standard error, and what st answers for
+  // the cursor's colour after it. The game gets no X display: it needs
+  // none, and with one SDL's D-Bus use leaves an allocation that the leak
+  // checker of the sanitizer build reports.
+  Child st({kSt, "-g", "80x25", "-e", "/bin/bash", "-c",
+            std::string(kAskCursorColour) +
+                "; printf '\\033]12;rgb:12/34/56\\007'; ask_cursor_colour > before.txt;"
+                " tty > tty.txt; env -u DISPLAY -u WINDOWID \"$0\" 2> stderr.txt;"
+                " echo $? > status.txt; ask_cursor_colour > after.txt",
             VORNAKESTER_BINARY},
            folder_.path(),
            {{"DISPLAY", display}, {"LANG", "C.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}});
@@ -67,6 +73,11 @@ TEST_F(StTerminal, InsertDeleteAndCtrlEndEditAsInXterm) {
       20s);
   ASSERT_TRUE(ended) << "the game did not take the edited choice 4";
   EXPECT_EQ(readFile("status.txt"), "0\n") << readFile("stderr.txt");
+
+  // The cursor's colour the shell set is st's again.
+  ASSERT_TRUE(pollUntil([&] { return readFile("after.txt").ends_with('\n'); }, 20s));
+  EXPECT_EQ(readFile("before.txt"), "rgb:1212/3434/5656\n");
+  EXPECT_EQ(readFile("after.txt"), readFile("before.txt"));
 }
 
 }  // namespace

@@ -149,6 +149,32 @@ TEST_F(Terminal, TerminationSignalsRestoreTheModes) {
   }
 }
 
+// A terminal that tells its cursor's colour gets the game's grey, and at the
+// end the colour it told at start, also one the shell set (which OSC 112
+// would lose for the configured one), at the game's own end and at a signal.
+TEST_F(Terminal, TheCursorColourTheTerminalToldComesBackAtTheEnd) {
+  for (bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "SIGTERM" : "the game's end");
+    PtyOptions options = gameOptions();
+    options.cursorColour = "rgb:ffff/0000/0000";
+    options.shownBefore = "\x1b]12;rgb:1234/5678/9abc\a";
+    auto term = startGame(options);
+    ASSERT_TRUE(reachWelcome(*term));
+    EXPECT_EQ(term->cursorColour(), "rgb:aa/aa/aa");
+    if (signalled) {
+      term->signal(SIGTERM);
+      auto status = term->waitForExit();
+      ASSERT_TRUE(status.has_value()) << term->dump();
+      EXPECT_TRUE(status->killedBy(SIGTERM)) << status->describe();
+    } else {
+      term->send("4\r");
+      ASSERT_TRUE(term->waitForScreenText("R.I.P"));
+      expectKeyEndsTheProgram(*term);
+    }
+    EXPECT_EQ(term->cursorColour(), "rgb:1234/5678/9abc");
+  }
+}
+
 // The message names the size needed and the size seen; no grid is drawn.
 ::testing::AssertionResult waitForSizeMessage(PtyTerminal& term, int columns, int rows) {
   return term.waitFor(

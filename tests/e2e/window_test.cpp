@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/common/pixel_screen.h"
 #include "tests/e2e/game_fixture.h"
@@ -80,12 +83,14 @@ class Window : public GameTest {
     }
   }
 
-  // The game with no controlling terminal, with --window or without it.
-  void start(bool windowOption = true) {
+  // The game with no controlling terminal, with --window or without it, on
+  // the test's X server or another.
+  void start(bool windowOption = true, XServer* x = nullptr) {
+    if (!x) x = &x_;
     std::vector<std::string> environment;
     environment.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
     environment.push_back("HOME=" + folder_.path());
-    environment.push_back("DISPLAY=" + x_.name());
+    environment.push_back("DISPLAY=" + x->name());
     environment.push_back("SDL_AUDIODRIVER=dummy");
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name))
@@ -120,18 +125,20 @@ class Window : public GameTest {
       execve(argv[0], argv.data(), env.data());
       _exit(127);
     }
-    auto found = x_.waitForWindow("Vornakester", 10s);
+    auto found = x->waitForWindow("Vornakester", 10s);
     ASSERT_TRUE(found) << "no window titled Vornakester";
     window_ = *found;
   }
 
   // Waits until the window shows the frame.
   ::testing::AssertionResult waitForFrame(const Frame& frame,
-                                          std::chrono::milliseconds timeout = 10s) {
+                                          std::chrono::milliseconds timeout = 10s,
+                                          XServer* x = nullptr) {
+    if (!x) x = &x_;
     auto until = std::chrono::steady_clock::now() + timeout;
     ::testing::AssertionResult last = ::testing::AssertionFailure();
     do {
-      last = shows(x_.capture(window_), frame, kScale);
+      last = shows(x->capture(window_), frame, kScale);
       if (last) return last;
       std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < until);
@@ -272,22 +279,35 @@ TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
   return ::testing::AssertionSuccess();
 }
 
-// With no window manager full screen may not change the window's size; the
-// picture stays centred in the size the window really has, and so it does
-// on the way back.
-TEST_F(Window, AltEnterWithNoWindowManagerKeepsThePictureCentredInTheWindow) {
+// With no window manager to ask, Alt+Enter makes the window cover the
+// display (1600x1000 at 0, 0 here) and puts it back as it was (1440x800,
+// centred on the display as it opened), the picture centred at the largest
+// whole-number scale that fits.
+TEST_F(Window, AltEnterWithNoWindowManagerCoversTheDisplayAndGoesBack) {
   start();
   ASSERT_TRUE(waitForFrame(introFrame()));
   x_.press(XK_Shift_L);
   ASSERT_TRUE(waitForFrame(welcomeFrame()));
-  for (int toggle = 1; toggle <= 2; ++toggle) {
-    SCOPED_TRACE("Alt+Enter " + std::to_string(toggle));
+  WindowImage first = x_.capture(window_);
+  struct Step {
+    int x, y, width, height;
+  };
+  for (Step step : {Step{0, 0, 1600, 1000}, Step{first.x, first.y, 1440, 800}}) {
+    SCOPED_TRACE("to " + std::to_string(step.width) + "x" + std::to_string(step.height));
     x_.press(XK_Return, XK_Alt_L);
-    // The picture was centred before the keys too: they are waited for first,
-    // until the game has dealt with them and sleeps again.
-    ASSERT_TRUE(pollUntil([&] { return sleepsInPoll(pid_); }, 10s));
     ::testing::AssertionResult last = ::testing::AssertionFailure();
-    pollUntil([&] { return bool(last = showsCentred(x_.capture(window_), welcomeFrame())); }, 10s);
+    auto until = std::chrono::steady_clock::now() + 10s;
+    do {
+      WindowImage image = x_.capture(window_);
+      if (image.x != step.x || image.y != step.y || image.width != step.width ||
+          image.height != step.height) {
+        last = ::testing::AssertionFailure() << "window of " << image.width << "x" << image.height
+                                             << " at " << image.x << ", " << image.y;
+      } else {
+        last = showsCentred(image, welcomeFrame());
+      }
+      if (!last) std::this_thread::sleep_for(50ms);
+    } while (!last && std::chrono::steady_clock::now() < until);
     EXPECT_TRUE(last) << readFile("window.stderr");
   }
   x_.closeWindow(window_);
@@ -312,6 +332,37 @@ TEST_F(Window, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes) {
   EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
   EXPECT_EQ(readFile("window.stdout"), "");
   EXPECT_EQ(readFile("window.stderr"), "vornakester: the window was destroyed\n");
+}
+
+// A display lost from outside (its connection ended as xkill does, or the
+// X server ended) ends the game as a destroyed window does: one line that
+// says so, the save file as it was, and status 0.
+TEST_F(Window, ALostDisplayEndsTheGameAsADestroyedWindowDoes) {
+  for (bool serverEnds : {false, true}) {
+    SCOPED_TRACE(serverEnds ? "the server ended" : "the connection killed");
+    std::optional<XServer> own;
+    XServer* x = &x_;
+    if (serverEnds) x = &own.emplace(1600, 1000);
+    writeFile("VORNAKES.SAV", "\"saved\"\r\n");
+    start(true, x);
+    ASSERT_TRUE(waitForFrame(introFrame(), 10s, x));
+    x->press(XK_Shift_L);
+    ASSERT_TRUE(waitForFrame(welcomeFrame(), 10s, x));
+    std::string display = x->name();
+    if (serverEnds) {
+      own.reset();
+    } else {
+      x->killClient(window_);
+    }
+    auto exit = waitForExit();
+    ASSERT_TRUE(exit.has_value()) << "still running after the display was lost";
+    EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
+                                                     << readFile("window.stderr");
+    EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
+    EXPECT_EQ(readFile("window.stdout"), "");
+    EXPECT_EQ(readFile("window.stderr"),
+              "vornakester: the connection to the display " + display + " was lost\n");
+  }
 }
 
 // Alt+M is the window's own key: it mutes and unmutes, the title says which,
@@ -425,6 +476,30 @@ TEST_F(WindowsWindow, AltEnterFillsTheDisplayAndGivesTheWindowBack) {
   auto exit = waitForExit(20s);
   ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
   EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+}
+
+// A display named but not reached runs no game unseen on SDL's offscreen
+// driver: one line names the display, and the status is 1.
+TEST_F(Window, AnUnreachableDisplayIsNamedInOneLineAndTheStatusIsOne) {
+  const std::vector<std::string> cases[] = {
+      {"DISPLAY=:79999"},
+      {"DISPLAY=/nonsense"},
+      {"WAYLAND_DISPLAY=vornakester-no-such-socket", "XDG_RUNTIME_DIR=" + folder_.path()},
+  };
+  for (const std::vector<std::string>& environment : cases) {
+    SCOPED_TRACE(environment.front());
+    std::vector<std::string> command = {"/usr/bin/env"};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.push_back(std::string("LSAN_OPTIONS=suppressions=") + VORNAKESTER_WINDOW_LEAKS +
+                      ":print_suppressions=0:fast_unwind_on_malloc=0");
+    command.insert(command.end(), {VORNAKESTER_BINARY, "--window"});
+    auto run = runWithoutTerminal(command, folder_.path());
+    ASSERT_TRUE(run.exit.has_value()) << "still running with an unreachable display";
+    EXPECT_TRUE(run.exit->exited() && run.exit->code() == 1) << run.exit->describe();
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError,
+              "vornakester: cannot open the window on the display " + environment.front() + "\n");
+  }
 }
 
 }  // namespace

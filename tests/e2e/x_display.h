@@ -17,6 +17,22 @@ namespace testing_support {
 inline constexpr const char* kXvfb = "/usr/bin/Xvfb";
 inline constexpr const char* kXdotool = "/usr/bin/xdotool";
 
+// A bash function, `ask_cursor_colour`, for the shell a terminal runs: it
+// asks the terminal for its cursor's colour (`OSC 12 ; ?`) and writes the
+// colour it answers ("rgb:..."), or "none", on a line of its own. The
+// device attributes, asked right after, end the wait: every terminal
+// answers them, and answers in order.
+inline constexpr const char* kAskCursorColour = R"(ask_cursor_colour() {
+  local modes s ch
+  modes=$(stty -g); stty raw -echo
+  printf '\033]12;?\007\033[c' > /dev/tty
+  while IFS= read -r -s -n1 -d '' -t 10 ch < /dev/tty; do
+    s+=$ch; [[ $s =~ $'\033'\[\?[0-9\;]*c$ ]] && break
+  done
+  stty "$modes"
+  if [[ $s =~ (rgba?:[0-9a-fA-F/]+) ]]; then echo "${BASH_REMATCH[1]}"; else echo none; fi
+})";
+
 // A program of the test's own in a process group of its own, its standard
 // streams on /dev/null (but keepFd), ended and reaped when the test ends
 // (SIGTERM to its group, SIGKILL after 5 s).

@@ -74,11 +74,18 @@ std::optional<unsigned long> XServer::waitForWindow(std::string_view title,
 }
 
 WindowImage XServer::capture(unsigned long window) {
+  // The server holds other programs while the window's size and picture
+  // are read, so that both are of one moment.
+  XGrabServer(display_);
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display_, window, &attributes)) fail("the window has gone");
-  WindowImage image{attributes.width, attributes.height, {}};
-  XImage* x = XGetImage(display_, window, 0, 0, static_cast<unsigned>(image.width),
-                        static_cast<unsigned>(image.height), AllPlanes, ZPixmap);
+  bool there = XGetWindowAttributes(display_, window, &attributes);
+  WindowImage image{attributes.width, attributes.height, attributes.x, attributes.y, {}};
+  XImage* x = there ? XGetImage(display_, window, 0, 0, static_cast<unsigned>(image.width),
+                                static_cast<unsigned>(image.height), AllPlanes, ZPixmap)
+                    : nullptr;
+  XUngrabServer(display_);
+  XFlush(display_);
+  if (!there) fail("the window has gone");
   if (!x) fail("XGetImage");
   image.pixels.reserve(static_cast<std::size_t>(image.width * image.height));
   for (int y = 0; y < image.height; ++y) {
@@ -119,6 +126,17 @@ void XServer::closeWindow(unsigned long window) {
 void XServer::destroyWindow(unsigned long window) {
   XDestroyWindow(display_, window);
   XSync(display_, False);
+}
+
+void XServer::killClient(unsigned long window) {
+  XKillClient(display_, window);
+  XSync(display_, False);
+}
+
+void XServer::stop() {
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  xvfb_.reset();
 }
 
 }  // namespace testing_support

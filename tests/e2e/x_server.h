@@ -1,6 +1,7 @@
 // A virtual X server (Xvfb) of a test's own, and what a test does on it as a
 // player would: find a window by its title, read its pixels, press keys
-// through the XTEST extension and close the window.
+// through the XTEST extension, close the window, and end its program's
+// connection or the server itself.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,8 @@ namespace testing_support {
 struct WindowImage {
   int width = 0;
   int height = 0;
+  int x = 0;  // where the window is on its parent (the root, with no window manager)
+  int y = 0;
   std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row
 };
 
@@ -47,6 +50,10 @@ class XServer {
   // Destroys the window from outside, as a crashed window manager or xkill
   // can: the program is not asked.
   void destroyWindow(unsigned long window);
+  // Ends the connection of the window's program to the server, as xkill does.
+  void killClient(unsigned long window);
+  // Ends the X server, as when the desktop's session ends.
+  void stop();
 
  private:
   std::unique_ptr<Child> xvfb_;

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,8 @@ extern "C" {
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "tests/support/vterm_version.h"
 
 namespace testing_support {
 
@@ -178,6 +181,47 @@ struct VTermCallbacks {
     auto* self = static_cast<PtyTerminal*>(user);
     self->send(std::string_view(bytes, length));
   }
+  // The cursor's colour: set, put back, and told when asked, in order with
+  // libvterm's own answers.
+  static int osc(int command, std::string_view text, void* user) {
+    auto* self = static_cast<PtyTerminal*>(user);
+    if (!self->configuredCursorColour_ || (command != 12 && command != 112)) return 0;
+    if (command == 112) {
+      self->cursorColour_ = *self->configuredCursorColour_;
+    } else if (text == "?") {
+      self->send("\x1b]12;" + self->cursorColour_ + "\x1b\\");
+    } else {
+      self->cursorColour_ = std::string(text);
+    }
+    return 1;
+  }
+#if VTERM_STRINGS_IN_PIECES
+  static constexpr VTermStateFallbacks kFallbacks = [] {
+    VTermStateFallbacks c{};
+    c.osc = [](int command, VTermStringFragment piece, void* user) {
+      auto* self = static_cast<PtyTerminal*>(user);
+      if (piece.initial) self->oscText_.clear();
+      self->oscText_.append(piece.str, piece.len);
+      return piece.final ? osc(command, self->oscText_, user) : 1;
+    };
+    return c;
+  }();
+#else
+  static constexpr VTermParserCallbacks kFallbacks = [] {
+    VTermParserCallbacks c{};
+    c.osc = [](const char* whole, std::size_t length, void* user) {
+      // "12;text": the number, then the text after the first semicolon.
+      std::string_view text(whole, length);
+      int command = -1;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), command);
+      if (error != std::errc{}) return 0;
+      text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+      if (text.starts_with(';')) text.remove_prefix(1);
+      return osc(command, text, user);
+    };
+    return c;
+  }();
+#endif
   // Set by name: libvterm 0.3 has more members than 0.1, all left empty.
   static constexpr VTermScreenCallbacks kScreen = [] {
     VTermScreenCallbacks c{};
@@ -204,6 +248,9 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_set_callbacks(screen_, &VTermCallbacks::kScreen, this);
+  vterm_screen_set_unrecognised_fallbacks(screen_, &VTermCallbacks::kFallbacks, this);
+  configuredCursorColour_ = options.cursorColour;
+  cursorColour_ = options.cursorColour.value_or("");
   vterm_screen_reset(screen_, 1);
   vterm_input_write(vterm_, options.shownBefore.data(), options.shownBefore.size());
   vterm_screen_flush_damage(screen_);

@@ -55,6 +55,10 @@ struct PtyOptions {
   std::vector<std::pair<int, rlim_t>> limits;
   // The child starts with standard output and standard error closed.
   bool outputsClosed = false;
+  // The terminal's configured cursor colour, which it answers `OSC 12 ; ?`
+  // with until a program sets another (OSC 12; OSC 112 puts it back); none:
+  // the terminal does not answer.
+  std::optional<std::string> cursorColour;
 };
 
 struct TerminalCell {
@@ -112,6 +116,9 @@ class PtyTerminal {
   // Rows pushed off the top of the screen by scrolling.
   int rowsScrolledOff() const { return rowsScrolledOff_; }
 
+  // The cursor's colour the terminal would answer now (PtyOptions::cursorColour).
+  const std::string& cursorColour() const { return cursorColour_; }
+
   // Every byte the program has written so far.
   const std::string& output() const { return output_; }
 
@@ -162,6 +169,9 @@ class PtyTerminal {
   bool usedAlternateScreen_ = false;
   int rowsScrolledOff_ = 0;
   std::vector<Bell> bells_;
+  std::optional<std::string> configuredCursorColour_;
+  std::string cursorColour_;
+  std::string oscText_;  // the pieces of an OSC's text still arriving
 };
 
 // Whether the process's main thread sleeps in poll or ppoll: it has dealt

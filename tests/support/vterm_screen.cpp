@@ -7,16 +7,7 @@
 #include <utility>
 
 #include "platform/common/cp437.h"
-
-// libvterm 0.2 began to hand strings over in pieces (VTermStringFragment):
-// an OSC's number apart from its text, and the title or an OSC's text in as
-// many calls as the writes cut it into. 0.1 (Debian 12) hands each string
-// over whole; Debian 13 has 0.3.
-#if VTERM_VERSION_MAJOR > 0 || VTERM_VERSION_MINOR >= 2
-#define VTERM_STRINGS_IN_PIECES 1
-#else
-#define VTERM_STRINGS_IN_PIECES 0
-#endif
+#include "tests/support/vterm_version.h"
 
 namespace testing_support {
 
@@ -135,22 +126,24 @@ int VtermScreen::onCsi(const char* leader, const long args[], int count, const c
 
 int VtermScreen::onOsc(int command, std::string_view text, void* self) {
   auto* me = static_cast<VtermScreen*>(self);
-  if (command == 12 && text == "?") {
-    if (!me->cursorColourAnswer.empty()) {
+  bool reset = command == 110 || command == 112;
+  int which = reset ? command - 100 : command;
+  if (which != 10 && which != 12) return 0;
+  bool cursor = which == 12;
+  std::string& colour = cursor ? me->cursorColour_ : me->foregroundColour_;
+  const std::string& answer = cursor ? me->cursorColourAnswer : me->foregroundColourAnswer;
+  if (reset) {
+    colour.clear();
+  } else if (text == "?") {
+    if (!answer.empty()) {
       me->readOutput();  // after the answers to the questions before this one
-      me->answers_ += "\x1b]12;" + me->cursorColourAnswer + "\a";
+      me->answers_ +=
+          "\x1b]" + std::to_string(command) + ";" + (colour.empty() ? answer : colour) + "\a";
     }
-    return 1;
+  } else {
+    colour = std::string(text);
   }
-  if (command == 12) {
-    me->cursorColour_ = std::string(text);
-    return 1;
-  }
-  if (command == 112) {
-    me->cursorColour_.clear();
-    return 1;
-  }
-  return 0;
+  return 1;
 }
 
 // libvterm swallows `CSI < u` unseen, so the kitty pushes and pops are read

@@ -69,16 +69,20 @@ class VtermScreen {
   const std::string& title() const { return title_; }
 
   // What libvterm does not model itself: the stack of titles (XTWINOPS 22
-  // and 23), the cursor's colour (OSC 12, reset by OSC 112; empty: the
-  // terminal's own) and the kitty keyboard protocol's stack of flags, which
-  // the screen answers `CSI ? u` for while speaksKitty is set. A query of
-  // the cursor's colour (`OSC 12 ; ?`) is answered with cursorColourAnswer,
-  // as `OSC 12 ; colour BEL`, where that is set; otherwise not at all.
+  // and 23), the foreground and cursor colours (OSC 10 and 12, reset by OSC
+  // 110 and 112; empty: the terminal's own) and the kitty keyboard
+  // protocol's stack of flags, which the screen answers `CSI ? u` for while
+  // speaksKitty is set. Where the answer (the terminal's configured colour)
+  // is set, a query of such a colour (`OSC 12 ; ?`) is answered as
+  // `OSC 12 ; colour BEL` with the colour last set, or that one after the
+  // reset; otherwise not at all.
   const std::vector<std::string>& titleStack() const { return titleStack_; }
   const std::string& cursorColour() const { return cursorColour_; }
+  const std::string& foregroundColour() const { return foregroundColour_; }
   const std::vector<int>& kittyFlags() const { return kittyFlags_; }
   bool speaksKitty = false;
   std::string cursorColourAnswer;
+  std::string foregroundColourAnswer;
 
  private:
   static int onTermProp(int prop, const void* value, void* self);
@@ -102,6 +106,7 @@ class VtermScreen {
   std::string oscText_;    // the pieces of an OSC's text still arriving
   std::vector<std::string> titleStack_;
   std::string cursorColour_;
+  std::string foregroundColour_;
   std::vector<int> kittyFlags_;
   std::string scanned_;  // the start of a sequence cut off at the end of the bytes fed
   std::string answers_;  // not yet taken

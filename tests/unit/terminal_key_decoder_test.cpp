@@ -199,14 +199,15 @@ TEST(KeyDecoder, CursorPositionAnswerIsNoKeyWhenOneIsDue) {
   EXPECT_TRUE(again.replies.empty());
 }
 
-// The answer to the cursor colour question, while one is due: a reply and
-// never a key, whole or split over reads, ended by BEL, ESC \ or the 8-bit
-// ST; an OSC string that is no colour, or is broken off, is swallowed too.
+// The answers to the colour questions (the text's, then the cursor's), while
+// one is due: a reply and never a key, whole or split over reads, ended by
+// BEL, ESC \ or the 8-bit ST; an OSC string that is no colour, or is broken
+// off, is swallowed too.
 struct ColourAnswerCase {
   const char* name;
   std::vector<Step> steps;
   std::vector<Key> keys;
-  std::vector<std::string> colours;  // the replies' colours
+  std::vector<std::string> colours;  // the replies' colours ("text ...": OSC 10's)
 };
 void PrintTo(const ColourAnswerCase& c, std::ostream* os) { *os << c.name; }
 
@@ -221,8 +222,12 @@ TEST_P(DecodesColourAnswers, IntoRepliesAndNoKeys) {
     auto got = decoder.feed(step.bytes, step.at);
     keys.insert(keys.end(), got.keys.begin(), got.keys.end());
     for (const Reply& reply : got.replies) {
-      EXPECT_EQ(reply.kind, Reply::Kind::CursorColour);
-      colours.push_back(reply.colour);
+      if (reply.kind == Reply::Kind::ForegroundColour) {
+        colours.push_back("text " + reply.colour);
+      } else {
+        EXPECT_EQ(reply.kind, Reply::Kind::CursorColour);
+        colours.push_back(reply.colour);
+      }
     }
   }
   EXPECT_EQ(keys, GetParam().keys);
@@ -250,6 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
                          {{"a\x1b]12;rgb:0/0/0\ab", 0}},
                          {characterKey('a'), characterKey('b')},
                          {"rgb:0/0/0"}},
+        ColourAnswerCase{"TextColourFirst",
+                         {{"\x1b]10;rgb:0/0/0\x1b\\\x1b]12;rgb:1/2/3\a", 0}},
+                         {},
+                         {"text rgb:0/0/0", "rgb:1/2/3"}},
         ColourAnswerCase{"NoColour", {{"\x1b]12;blue\a", 0}, {"", 40 * kMs}}, {}, {}},
         ColourAnswerCase{"FieldTooLong", {{"\x1b]12;rgb:12345/0/0\a", 0}}, {}, {}},
         ColourAnswerCase{"AnotherOsc", {{"\x1b]11;rgb:0/0/0\x1b\\", 0}}, {}, {}},

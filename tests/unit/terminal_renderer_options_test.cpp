@@ -116,9 +116,9 @@ TEST(RendererOptions, KeypadModeIsOnWhileTheGameHoldsTheTerminal) {
 }
 
 // The cursor's colour: the game's grey while it runs, and at the end the
-// terminal's own, by OSC 112 where the terminal has it, otherwise as the
-// terminal answered it at start (asked for only there); unanswered, and on
-// the Linux console, it is left alone.
+// colour the terminal answered at start; unanswered, the terminal's own by
+// OSC 112 where the terminal has it; otherwise, and on the Linux console,
+// it is left alone.
 TEST(RendererOptions, CursorColourIsPutBackAsTheTerminalCan) {
   struct Case {
     const char* term;
@@ -133,8 +133,11 @@ TEST(RendererOptions, CursorColourIsPutBackAsTheTerminalCan) {
        "\x1b]12;rgb:1234/5678/9abc\x1b\\"},
       {"rxvt-unicode-256color", false, std::nullopt, true, ""},
       {"mlterm", false, "rgba:ffff/0/0/ffff", true, "\x1b]12;rgba:ffff/0/0/ffff\x1b\\"},
-      {"xterm-256color", false, std::nullopt, false, "\x1b]112\x1b\\"},
-      {"vt220", true, std::nullopt, false, "\x1b]112\x1b\\"},
+      {"xterm-256color", false, "rgb:1234/5678/9abc", true, "\x1b]12;rgb:1234/5678/9abc\x1b\\"},
+      {"xterm-256color", false, std::nullopt, true, "\x1b]112\x1b\\"},
+      {"st-256color", false, "rgb:1234/5678/9abc", true, "\x1b]12;rgb:1234/5678/9abc\x1b\\"},
+      {"st-256color", false, std::nullopt, true, ""},
+      {"vt220", true, std::nullopt, true, "\x1b]112\x1b\\"},
       {"linux", false, std::nullopt, false, ""},
   };
   const char* before = std::getenv("TERM");
@@ -146,7 +149,7 @@ TEST(RendererOptions, CursorColourIsPutBackAsTheTerminalCan) {
     if (c.cs) entry.strings["Cs"] = "\x1b]12;%p1%s\a";
     platform::terminal::StartAnswers answers;
     answers.cursorColour = c.answered;
-    EXPECT_EQ(platform::terminal::asksCursorColour(entry), c.asks);
+    EXPECT_EQ(platform::terminal::coloursToAsk(entry).cursor, c.asks);
     RendererOptions options = platform::terminal::rendererOptions(entry, std::nullopt, answers, 80);
     if (c.off.empty()) {
       EXPECT_EQ(options.modesOn.find("\x1b]12;"), std::string::npos);

@@ -2,8 +2,10 @@
 // chosen for it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "platform/terminal/ascii_glyphs.h"
 #include "tests/support/pty_child.h"
@@ -17,25 +19,38 @@ struct TitleCase {
   const char* term;
   bool title;
   bool cursorColour;
+  bool zutty = false;  // its shell's environment names zutty
 };
 
 // The title is set, and the terminal's own pushed and popped, only where the
-// terminal is known to keep a stack of titles; the cursor's colour only where
-// the terminal's own can be put back, and it is at the end.
+// terminal is known to keep a stack of titles; the cursor's colour, where the
+// terminal does not answer for it, only where OSC 112 puts its own back, and
+// it is at the end.
 TEST(TerminalSession, TitleAndCursorColourOnlyWhereTheTerminalTakesThem) {
   const TitleCase cases[] = {
-      {"xterm-256color", true, true}, {"st-256color", false, true},
-      {"mlterm", true, false},        {"rxvt-unicode-256color", false, false},
-      {"tmux-256color", true, true},  {"alacritty", true, true},
-      {"linux", false, false},        {"vt100", false, false},
-      {"screen", false, false},       {"no-such-terminal", false, false},
+      {"xterm-256color", true, true},
+      {"st-256color", false, false},
+      {"mlterm", true, false},
+      {"rxvt-unicode-256color", false, false},
+      {"tmux-256color", true, true},
+      {"alacritty", true, true},
+      {"linux", false, false},
+      {"vt100", false, false},
+      {"screen", false, false},
+      {"no-such-terminal", false, false},
+      {"xterm-256color", false, true, true},
   };
   for (const TitleCase& c : cases) {
-    SCOPED_TRACE(c.term);
+    SCOPED_TRACE(std::string(c.term) + (c.zutty ? " in zutty" : ""));
     PtyChild pty(25, 80);
     pty.screen.feed("\x1b]2;shell\x1b\\");
     pty.start([&c](int report) {
       setenv("TERM", c.term, 1);
+      if (c.zutty) {
+        setenv("ZUTTY_VERSION", "0.14", 1);
+      } else {
+        unsetenv("ZUTTY_VERSION");
+      }
       return showReadyUntilQ(report);
     });
     ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
@@ -50,29 +65,87 @@ TEST(TerminalSession, TitleAndCursorColourOnlyWhereTheTerminalTakesThem) {
   }
 }
 
-// A terminal that cannot put its own cursor colour back (no OSC 112, as
-// urxvt's entry says) is asked for it at start; where it answers, the
-// game's grey is set, and the colour it answered is set again at the end,
-// also when a signal ends the game.
+// A terminal that answers for its cursor's colour gets the game's grey, and
+// at the end the colour it answered, also one the shell set while it ran
+// (which OSC 112 would lose for the configured one) and also when a signal
+// ends the game.
 TEST(TerminalSession, CursorColourTheTerminalAnsweredIsPutBack) {
-  for (int signal : {0, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
+  struct Case {
+    const char* term;
+    const char* setByTheShell;  // empty: none, the configured one is in force
+    int signal;
+  };
+  const Case cases[] = {
+      {"rxvt-unicode-256color", "", 0},
+      {"rxvt-unicode-256color", "", SIGTERM},
+      {"rxvt-unicode-256color", "", SIGHUP},
+      {"xterm-256color", "rgb:1234/5678/9abc", 0},
+      {"xterm-256color", "rgb:1234/5678/9abc", SIGTERM},
+      {"st-256color", "rgb:1234/5678/9abc", 0},
+      {"tmux-256color", "rgb:1234/5678/9abc", 0},
+      {"mlterm", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.setByTheShell + " " + std::to_string(c.signal));
     PtyChild pty(25, 80);
-    pty.screen.cursorColourAnswer = "rgb:1234/5678/9abc";
-    pty.start([](int report) {
-      setenv("TERM", "rxvt-unicode-256color", 1);
+    pty.screen.cursorColourAnswer = "rgb:ffff/0000/0000";
+    if (*c.setByTheShell) pty.screen.feed(std::string("\x1b]12;") + c.setByTheShell + "\a");
+    std::string before = *c.setByTheShell ? c.setByTheShell : "rgb:ffff/0000/0000";
+    pty.start([&c](int report) {
+      setenv("TERM", c.term, 1);
       return showReadyUntilQ(report);
     });
     ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
     EXPECT_EQ(pty.screen.cursorColour(), "rgb:aa/aa/aa");
-    if (signal) {
-      pty.signalGame(signal);
+    if (c.signal) {
+      pty.signalGame(c.signal);
     } else {
       pty.type("q");
     }
     int status = pty.finish();
-    EXPECT_TRUE(signal ? killedBy(status, signal) : exitedWith(status, 0));
-    EXPECT_EQ(pty.screen.cursorColour(), "rgb:1234/5678/9abc");
+    EXPECT_TRUE(c.signal ? killedBy(status, c.signal) : exitedWith(status, 0));
+    std::string after = pty.screen.cursorColour();
+    EXPECT_EQ(after.empty() ? "rgb:ffff/0000/0000" : after, before);
+  }
+}
+
+// mlterm draws the underline cursor in the default text colour, black in its
+// default theme: there that colour is the game's grey while the game runs,
+// where the terminal answers for it, and the one it answered at the end,
+// also when a signal ends the game. Elsewhere it is left alone.
+TEST(TerminalSession, TextColourIsTheCursorsGreyOnlyInMlterm) {
+  struct Case {
+    const char* term;
+    bool answers;
+    int signal;
+    std::string whileItRuns;  // empty: the terminal's own
+  };
+  const Case cases[] = {
+      {"mlterm", true, 0, "rgb:aa/aa/aa"},
+      {"mlterm", true, SIGTERM, "rgb:aa/aa/aa"},
+      {"mlterm", false, 0, ""},
+      {"xterm-256color", true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.answers ? " answers" : "") + " " +
+                 std::to_string(c.signal));
+    PtyChild pty(25, 80);
+    if (c.answers) pty.screen.foregroundColourAnswer = "rgb:1234/5678/9abc";
+    pty.start([&c](int report) {
+      setenv("TERM", c.term, 1);
+      return showReadyUntilQ(report);
+    });
+    ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
+    EXPECT_EQ(pty.screen.foregroundColour(), c.whileItRuns);
+    if (c.signal) {
+      pty.signalGame(c.signal);
+    } else {
+      pty.type("q");
+    }
+    int status = pty.finish();
+    EXPECT_TRUE(c.signal ? killedBy(status, c.signal) : exitedWith(status, 0));
+    std::string after = pty.screen.foregroundColour();
+    EXPECT_TRUE(after.empty() || after == "rgb:1234/5678/9abc") << after;
   }
 }
 
