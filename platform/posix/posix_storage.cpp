@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "platform/common/temporary_name.h"
 #include "platform/posix/ending_signals.h"
 
 namespace platform::posix {
@@ -149,32 +151,6 @@ bool isSymbolicLink(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-constexpr std::string_view kTemporarySuffix = ".tmp";
-
-// The process id in the name of a temporary file of a replace beside the file
-// called fileName, "<fileName>.<pid>-<attempt>.tmp"; none for any other name.
-std::optional<pid_t> writerOfTemporary(std::string_view name, const std::string& fileName) {
-  if (name.size() <= fileName.size() + 1 + kTemporarySuffix.size() ||
-      !name.starts_with(fileName + ".") || !name.ends_with(kTemporarySuffix)) {
-    return std::nullopt;
-  }
-  name.remove_prefix(fileName.size() + 1);
-  name.remove_suffix(kTemporarySuffix.size());
-  auto isNumber = [](std::string_view text) {
-    return !text.empty() && text.size() <= 9 &&
-           text.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || !isNumber(name.substr(0, dash)) ||
-      !isNumber(name.substr(dash + 1))) {
-    return std::nullopt;
-  }
-  pid_t pid = 0;
-  std::from_chars(name.data(), name.data() + dash, pid);
-  if (pid <= 0) return std::nullopt;
-  return pid;
-}
-
 // A new file beside the file it will replace, removed again unless it was
 // renamed into place. Its name holds the process id, so two games in one
 // folder do not write into each other's file.
@@ -182,8 +158,7 @@ class TemporaryFile {
  public:
   TemporaryFile(const std::string& path, int (*create)(const char*)) : path_(path) {
     for (int attempt = 0;; ++attempt) {
-      name_ = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-              std::string(kTemporarySuffix);
+      name_ = common::temporaryName(path, static_cast<std::uint32_t>(::getpid()), attempt);
       int fd = create(name_.c_str());
       if (fd >= 0) {
         file_.emplace(fd);
@@ -346,8 +321,12 @@ void PosixStorage::removeStaleTemporaryFiles(const std::string& path) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folderOf(path), error), end;
        !error && entry != end; entry.increment(error)) {
-    std::optional<pid_t> writer = writerOfTemporary(entry->path().filename().string(), fileName);
-    if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH) ::unlink(entry->path().c_str());
+    std::optional<std::uint32_t> writer =
+        common::writerOfTemporary(entry->path().filename().string(), fileName);
+    if (writer && *writer <= static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max()) &&
+        ::kill(static_cast<pid_t>(*writer), 0) != 0 && errno == ESRCH) {
+      ::unlink(entry->path().c_str());
+    }
   }
 }
 

@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <optional>
 
+#include "platform/common/temporary_name.h"
 #include "platform/windows/wide_text.h"
 
 // Older mingw-w64 headers lack it.
@@ -109,31 +110,6 @@ HANDLE openDiskFile(const std::string& path, DWORD access, DWORD share) {
     throw Failure{FileFault::AccessDenied};
   }
   return handle;
-}
-
-constexpr std::string_view kTemporarySuffix = ".tmp";
-
-// The process id in "<fileName>.<pid>-<attempt>.tmp"; none for any other name.
-std::optional<DWORD> writerOfTemporary(std::string_view name, const std::string& fileName) {
-  if (name.size() <= fileName.size() + 1 + kTemporarySuffix.size() ||
-      !name.starts_with(fileName + ".") || !name.ends_with(kTemporarySuffix)) {
-    return std::nullopt;
-  }
-  name.remove_prefix(fileName.size() + 1);
-  name.remove_suffix(kTemporarySuffix.size());
-  auto isNumber = [](std::string_view text) {
-    return !text.empty() && text.size() <= 10 &&
-           text.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || !isNumber(name.substr(0, dash)) ||
-      !isNumber(name.substr(dash + 1))) {
-    return std::nullopt;
-  }
-  DWORD pid = 0;
-  auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
-  if (error != std::errc() || pid == 0) return std::nullopt;
-  return pid;
 }
 
 bool processIsRunning(DWORD pid) {
@@ -291,8 +267,7 @@ FileFault WindowsStorage::replace(const std::string& path, std::string_view byte
     std::wstring temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-      temporary = widen(path + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                        std::to_string(attempt) + std::string(kTemporarySuffix));
+      temporary = widen(common::temporaryName(path, GetCurrentProcessId(), attempt));
       handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle == INVALID_HANDLE_VALUE &&
@@ -340,7 +315,7 @@ void WindowsStorage::removeStaleTemporaryFiles(const std::string& path) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     std::string entry = narrow(found.cFileName);
-    std::optional<DWORD> writer = writerOfTemporary(entry, fileName);
+    std::optional<std::uint32_t> writer = common::writerOfTemporary(entry, fileName);
     if (writer && !processIsRunning(*writer)) DeleteFileW(widen(folder + "\\" + entry).c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
