@@ -90,10 +90,25 @@ async function logLines(page) {
   const lines = [];
   (function text(node) {
     // Runs of blanks as one: the tree may collapse them as HTML does.
-    if (node.role === 'StaticText' && node.name) lines.push(node.name.replace(/ +/g, ' ').trimEnd());
+    // An element of the log holds the lines of one wait.
+    if (node.role === 'StaticText' && node.name) {
+      lines.push(...node.name.split('\n').map((line) => line.replace(/ +/g, ' ').trimEnd()));
+    }
     for (const child of node.children || []) text(child);
   })(log);
   return {lines, name: log.name, tree};
+}
+
+// The log's lines once the last is last, as the page adds them a moment
+// after the screen shows them.
+async function logLinesEndingWith(page, last) {
+  const until = Date.now() + 10000;
+  for (;;) {
+    const log = await logLines(page);
+    if (log.lines.at(-1) === last) return log;
+    if (Date.now() > until) throw new Error(`the log does not end with "${last}":\n${log.lines.join('\n')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 // The canvas's box on the page, its pixel size and whether it is shown at
@@ -156,9 +171,10 @@ try {
   });
 
   await step('the log for screen readers has the new lines after a key, and the canvas a name', async () => {
-    const {lines, name, tree} = await logLines(page);
+    const {lines, name, tree} = await logLinesEndingWith(page, 'Choice (1-4):');
     assert.equal(name, 'Game lines');
-    assert.ok(lines[0].startsWith('Picture: the title VORNAKESTER'), lines.join('\n'));
+    assert.match(lines[0], /^Keys go to the game, Tab too\. F2 leaves the screen/);
+    assert.ok(lines[1].startsWith('Picture: the title VORNAKESTER'), lines.join('\n'));
     assert.ok(lines.includes('Location: Welcome Screen Computer:'), lines.join('\n'));
     assert.ok(!lines.some((line) => line.includes('▀▀')), 'the rules are not read');
     assert.equal(lines[lines.length - 1], 'Choice (1-4):');
