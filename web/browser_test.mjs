@@ -596,6 +596,64 @@ try {
     await slowContext.close();
   });
 
+  await step('the key that starts the page types nothing, held or not', async () => {
+    const context = await browser.createBrowserContext();
+    const fresh = await context.newPage();
+    watch(fresh);
+    await fresh.goto(url);
+    await fresh.waitForFunction(() => window.vornakester && document.getElementById('message').textContent === '');
+    await fresh.keyboard.down('a');
+    await fresh.keyboard.down('a');  // the keyboard repeats it while it is held
+    await fresh.keyboard.up('a');
+    await passIntro(fresh, 'Shift');
+    const rows = await screen(fresh);
+    assert.equal(row(rows, 14), 'Choice (1-4):');
+    assert.equal((await cursor(fresh)).column, 16);
+    assert.ok(!rows.some((line) => line.startsWith('Redo from start')), rows.join('\n'));
+    await context.close();
+  });
+
+  await step('Tab is the game\'s on the screen; F2 leaves it, and Tab goes round the controls and back', async () => {
+    const context = await browser.createBrowserContext();
+    const player = await context.newPage();
+    watch(player);
+    await player.goto(url + '?autostart');
+    await passIntro(player, 'Shift');
+    const focused = () => player.evaluate(() => document.activeElement.id);
+    assert.match(await player.$eval('#leave-key', (hint) => hint.innerText), /^F2 leaves the screen/);
+    // Tab and Shift+Tab edit the entry (to the next tab stop), and the focus stays.
+    await player.keyboard.press('Tab');
+    await waitFor(player, 'the Tab in the entry', async () => (await cursor(player)).column === 24);
+    await player.keyboard.down('Shift');
+    await player.keyboard.press('Tab');
+    await player.keyboard.up('Shift');
+    await waitFor(player, 'the Shift+Tab in the entry', async () => (await cursor(player)).column === 32);
+    assert.equal(await focused(), 'typing');
+    // F2 goes to the first control; Tab then goes through them all, in the
+    // page's order, and back to the screen.
+    await player.keyboard.press('F2');
+    const order = [await focused()];
+    for (let i = 0; i < 5; ++i) {
+      await player.keyboard.press('Tab');
+      order.push(await focused());
+    }
+    assert.deepEqual(order, ['download-save', 'load-save', 'full-screen', 'mute', 'read-lines', 'typing']);
+    // Backwards: from the first control Shift+Tab comes back to the screen.
+    await player.keyboard.press('F2');
+    await player.keyboard.down('Shift');
+    await player.keyboard.press('Tab');
+    assert.equal(await focused(), 'typing');
+    await player.keyboard.up('Shift');
+    // Keys on a control are the control's: none reached the game.
+    await player.keyboard.press('F2');
+    await player.keyboard.press('Tab');
+    await player.keyboard.press('1');
+    assert.equal(await focused(), 'load-save');
+    assert.equal((await cursor(player)).column, 32);
+    assert.equal(row(await screen(player), 14), 'Choice (1-4):');
+    await context.close();
+  });
+
   await step('a phone: taps start the game and pass the intro, the text input types, the on-screen keys edit and break', async () => {
     const context = await browser.createBrowserContext();
     const phone = await context.newPage();
