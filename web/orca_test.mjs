@@ -22,7 +22,7 @@ if (!site || !existsSync(join(site, 'index.html')) || !orcaLog) {
 // lines indented under the time.
 const words = (text) => text.replace(/[^\p{L}\p{N}!]+/gu, ' ').trim();
 const utterances = () => [...(existsSync(orcaLog) ? readFileSync(orcaLog, 'utf8') : '')
-  .matchAll(/^\d\d:\d\d:\d\d\.\d{6} - SPEECH OUTPUT: '([^]*?)'\{[^\n]*\}$/gm)]
+  .matchAll(/^\d\d:\d\d:\d\d\.\d{6} - SPEECH OUTPUT: '((?:.|\n {18})*?)'(?: voice=\S+)? ?(?:\{.*\})?$/gm)]
   .map((entry) => words(entry[1]));
 
 // What the game's lines say, screen by screen, as words.
@@ -49,6 +49,7 @@ try {
   const page = (await browser.pages())[0];
   watchProblems(page, problems);
   await page.goto(url);
+  await page.bringToFront();  // the page has the focus, not the address bar
   await page.waitForFunction(() => window.vornakester && document.getElementById('message').textContent === '');
   // Each key, then what it makes Orca say, in order.
   const journey = [
@@ -94,7 +95,8 @@ try {
       heard.join('\n'));
   }
   assert.deepEqual(problems, []);
-  console.log(`ok   Orca spoke the page's ${heard.length} utterances in order, once each:`);
+  console.log(`ok   Orca spoke the page's ${heard.length} utterances in order, once each, after:`);
+  for (const text of utterances().slice(0, first)) console.log(`       (${text})`);
   for (const text of heard) console.log(`       ${text}`);
 } catch (error) {
   failed = true;

@@ -343,8 +343,8 @@ var vornakesterPage = (function () {
     if (begun) return;
     begun = true;
     unlockAudio();
+    typing.focus({preventScroll: true});  // before the button it leaves goes
     startButton.hidden = true;
-    typing.focus({preventScroll: true});
     if (waitingToBegin) removeRunDependency('vornakester-start');
   }
   startButton.addEventListener('click', begin);
@@ -488,7 +488,8 @@ var vornakesterPage = (function () {
     fullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     typing.focus({preventScroll: true});
   });
-  typing.focus({preventScroll: true});
+  // On the start screen its button has the focus: its key starts the game.
+  (begun ? typing : startButton).focus({preventScroll: true});
 
   function waitForPictures() {
     addRunDependency('vornakester-pictures');
