@@ -49,7 +49,7 @@ var vornakesterPage = (function () {
   const readLines = document.getElementById('read-lines');
   const kReadLinesKey = 'vornakester.readLines';
   const kLinesKept = 200;  // elements
-  const kSentWithin = 250;  // ms in which Chromium sends a change of the page
+  const kSentWithin = 250;  // ms within which a change has reached screen readers
   const kLogFirstLine = 'Keys go to the game, Tab too. F2 leaves the screen for the buttons under it; ' +
     'Tab from the last one comes back.';
   let entryOpen = false;  // an entry is being typed: what is typed follows it
