@@ -603,6 +603,7 @@ try {
     await fresh.goto(url);
     await fresh.waitForFunction(() => window.vornakester && document.getElementById('message').textContent === '');
     await fresh.keyboard.down('a');
+    await waitFor(fresh, 'the game to start', (rows) => rows.length > 25);
     await fresh.keyboard.down('a');  // the keyboard repeats it while it is held
     await fresh.keyboard.up('a');
     await passIntro(fresh, 'Shift');
