@@ -488,8 +488,10 @@ var vornakesterPage = (function () {
     fullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     typing.focus({preventScroll: true});
   });
-  // On the start screen its button has the focus: its key starts the game.
-  (begun ? typing : startButton).focus({preventScroll: true});
+  // The screen has the focus from the start, the start screen's too: a
+  // screen reader passes every key to an entry (on a button, Orca takes
+  // letters for its own moves).
+  typing.focus({preventScroll: true});
 
   function waitForPictures() {
     addRunDependency('vornakester-pictures');
