@@ -75,9 +75,10 @@ const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 
 // Serves site and starts a headless Chromium (or, asked, Firefox) with a
 // new, empty profile (or, asked for a screen reader, a Chromium on the
-// display that tells the desktop's accessibility bus of its pages); besides, under /beside/, another site (an earlier
-// build, to compare). setOnline(false) makes the server drop every request,
-// as a lost network does.
+// display that tells the desktop's accessibility bus of its pages);
+// besides, under /beside/, another site (an earlier build, to compare).
+// setOnline(false) makes the server drop every request, as a lost network
+// does.
 export async function openBrowser(site, besideSite = null, {firefox = false, screenReader = false} = {}) {
   let online = true;
   const server = createServer((request, response) => {
