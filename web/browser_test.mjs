@@ -91,10 +91,25 @@ async function logLines(page) {
   const lines = [];
   (function text(node) {
     // Runs of blanks as one: the tree may collapse them as HTML does.
-    if (node.role === 'StaticText' && node.name) lines.push(node.name.replace(/ +/g, ' ').trimEnd());
+    // An element of the log holds the lines of one wait.
+    if (node.role === 'StaticText' && node.name) {
+      lines.push(...node.name.split('\n').map((line) => line.replace(/ +/g, ' ').trimEnd()));
+    }
     for (const child of node.children || []) text(child);
   })(log);
   return {lines, name: log.name, tree};
+}
+
+// The log's lines once the last is last, as the page adds them a moment
+// after the screen shows them.
+async function logLinesEndingWith(page, last) {
+  const until = Date.now() + 10000;
+  for (;;) {
+    const log = await logLines(page);
+    if (log.lines.at(-1) === last) return log;
+    if (Date.now() > until) throw new Error(`the log does not end with "${last}":\n${log.lines.join('\n')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 // The canvas's box on the page, its pixel size and whether it is shown at
@@ -157,10 +172,10 @@ try {
   });
 
   await step('the log for screen readers has the new lines after a key, and the canvas a name', async () => {
-    const {lines, name, tree} = await waitUntil('the prompt at the end of the log', () => logLines(page),
-      (log) => log.lines.at(-1) === 'Choice (1-4):');
+    const {lines, name, tree} = await logLinesEndingWith(page, 'Choice (1-4):');
     assert.equal(name, 'Game lines');
-    assert.ok(lines[0].startsWith('Picture: the title VORNAKESTER'), lines.join('\n'));
+    assert.match(lines[0], /^Keys go to the game, Tab too\. F2 leaves the screen/);
+    assert.ok(lines[1].startsWith('Picture: the title VORNAKESTER'), lines.join('\n'));
     assert.ok(lines.includes('Location: Welcome Screen Computer:'), lines.join('\n'));
     assert.ok(!lines.some((line) => line.includes('▀▀')), 'the rules are not read');
     assert.equal(lines[lines.length - 1], 'Choice (1-4):');
@@ -639,6 +654,65 @@ try {
     await slow.keyboard.press('Enter');
     await waitFor(slow, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
     await slowContext.close();
+  });
+
+  await step('the key that starts the page types nothing, held or not', async () => {
+    const context = await browser.createBrowserContext();
+    const fresh = await context.newPage();
+    watch(fresh);
+    await fresh.goto(url);
+    await fresh.waitForFunction(() => window.vornakester && document.getElementById('message').textContent === '');
+    await fresh.keyboard.down('a');
+    await waitFor(fresh, 'the game to start', (rows) => rows.length > 25);
+    await fresh.keyboard.down('a');  // the keyboard repeats it while it is held
+    await fresh.keyboard.up('a');
+    await passIntro(fresh, 'Shift');
+    const rows = await screen(fresh);
+    assert.equal(row(rows, 14), 'Choice (1-4):');
+    assert.equal((await cursor(fresh)).column, 16);
+    assert.ok(!rows.some((line) => line.startsWith('Redo from start')), rows.join('\n'));
+    await context.close();
+  });
+
+  await step('Tab is the game\'s on the screen; F2 leaves it, and Tab goes round the controls and back', async () => {
+    const context = await browser.createBrowserContext();
+    const player = await context.newPage();
+    watch(player);
+    await player.goto(url + '?autostart');
+    await passIntro(player, 'Shift');
+    const focused = () => player.evaluate(() => document.activeElement.id);
+    assert.match(await player.$eval('#leave-key', (hint) => hint.innerText), /^F2 leaves the screen/);
+    // Tab and Shift+Tab edit the entry (to the next tab stop), and the focus stays.
+    await player.keyboard.press('Tab');
+    await waitFor(player, 'the Tab in the entry', async () => (await cursor(player)).column === 24);
+    await player.keyboard.down('Shift');
+    await player.keyboard.press('Tab');
+    await player.keyboard.up('Shift');
+    await waitFor(player, 'the Shift+Tab in the entry', async () => (await cursor(player)).column === 32);
+    assert.equal(await focused(), 'typing');
+    // F2 goes to the first control; Tab then goes through them all, in the
+    // page's order, and back to the screen.
+    await player.keyboard.press('F2');
+    const order = [await focused()];
+    for (let i = 0; i < 5; ++i) {
+      await player.keyboard.press('Tab');
+      order.push(await focused());
+    }
+    assert.deepEqual(order, ['download-save', 'load-save', 'full-screen', 'mute', 'read-lines', 'typing']);
+    // Backwards: from the first control Shift+Tab comes back to the screen.
+    await player.keyboard.press('F2');
+    await player.keyboard.down('Shift');
+    await player.keyboard.press('Tab');
+    assert.equal(await focused(), 'typing');
+    await player.keyboard.up('Shift');
+    // Keys on a control are the control's: none reached the game.
+    await player.keyboard.press('F2');
+    await player.keyboard.press('Tab');
+    await player.keyboard.press('1');
+    assert.equal(await focused(), 'load-save');
+    assert.equal((await cursor(player)).column, 32);
+    assert.equal(row(await screen(player), 14), 'Choice (1-4):');
+    await context.close();
   });
 
   await step('a phone: taps start the game and pass the intro, the text input types, the on-screen keys edit and break', async () => {

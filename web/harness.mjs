@@ -74,12 +74,14 @@ WebAssembly.compileStreaming(fetch('../vornakester.wasm')).then(() => { ${kPutBl
 const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 
 // Serves site and starts a headless Chromium (or, asked, Firefox) with a
-// new, empty profile; besides, under /beside/, another site (an earlier
-// build, to compare). setOnline(false) makes the server drop every request,
-// as a lost network does; replaceFile(name, text) serves text for the site's
-// file name, as a new version on the server (null: the file again); served() counts the requests
-// for each path since resetServed().
-export async function openBrowser(site, besideSite = null, {firefox = false} = {}) {
+// new, empty profile (or, asked for a screen reader, a Chromium on the
+// display that tells the desktop's accessibility bus of its pages);
+// besides, under /beside/, another site (an earlier build, to compare).
+// setOnline(false) makes the server drop every request, as a lost network
+// does; replaceFile(name, text) serves text for the site's file name, as a
+// new version on the server (null: the file again); served() counts the
+// requests for each path since resetServed().
+export async function openBrowser(site, besideSite = null, {firefox = false, screenReader = false} = {}) {
   let online = true;
   const replaced = new Map();
   let served = new Map();
@@ -126,11 +128,12 @@ export async function openBrowser(site, besideSite = null, {firefox = false} = {
     browser = await puppeteer.launch({browser: 'firefox', executablePath: findFirefox(), headless: true,
       userDataDir: profile, defaultViewport});
   } else {
-    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
+    const args = [screenReader ? '--force-renderer-accessibility' : '--headless', '--disable-gpu',
+      '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
-    browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport});
+    browser = await puppeteer.launch({executablePath: findChromium(), headless: !screenReader, args,
+      defaultViewport});
   }
   return {
     browser,

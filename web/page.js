@@ -51,12 +51,24 @@ var vornakesterPage = (function () {
   }
 
   // The game's plain lines for a screen reader, in a log that the page
-  // does not show; a remembered checkbox turns it off.
+  // does not show; a remembered checkbox turns it off. Chromium sends its
+  // changes to screen readers in batches, the new elements of one batch in
+  // no fixed order, and an element whose text changes is read again whole.
+  // So each element is made whole in one task, and the next waits until
+  // the browser has sent it: what comes at one wait (and at the waits
+  // meanwhile) is one element, read in one go, and the characters typed at
+  // an entry's end are an element of their own, read as typed.
   const lines = document.getElementById('lines');
   const readLines = document.getElementById('read-lines');
   const kReadLinesKey = 'vornakester.readLines';
-  const kLinesKept = 200;
-  let entryLine = null;  // the entry being typed, which its echo extends
+  const kLinesKept = 200;  // elements
+  const kSentWithin = 250;  // ms within which a change has reached screen readers
+  const kLogFirstLine = 'Keys go to the game, Tab too. F2 leaves the screen for the buttons under it; ' +
+    'Tab from the last one comes back.';
+  let entryOpen = false;  // an entry is being typed: what is typed follows it
+  let growing = null;  // the element made in this task
+  let held = '';  // text for the next element, until the browser has sent the last
+  let holding = false;
   // Read after the first frame (localStorage's first use waits on the
   // browser); until then the lines are kept, as the page starts.
   const rememberedReadLines = () => remembered(kReadLinesKey) !== 'off';
@@ -65,7 +77,9 @@ var vornakesterPage = (function () {
     lines.setAttribute('aria-live', on ? 'polite' : 'off');
     if (!on) {
       lines.replaceChildren();
-      entryLine = null;
+      entryOpen = false;
+      growing = null;
+      held = '';
     }
   }
   readLines.addEventListener('change', () => {
@@ -73,22 +87,47 @@ var vornakesterPage = (function () {
     showReadLines(readLines.checked);
     typing.focus({preventScroll: true});
   });
+  function addText(text, newLine) {
+    if (growing) {
+      growing.textContent += (newLine ? '\n' : '') + text;
+    } else if (holding) {
+      held += (held && newLine ? '\n' : '') + text;
+    } else {
+      addElement(text);
+    }
+  }
+  function addElement(text) {
+    const element = document.createElement('div');
+    const last = lines.lastElementChild ? lines.lastElementChild.textContent : null;
+    element.textContent = last === null ? kLogFirstLine + '\n' + text : text;
+    lines.append(element);
+    while (lines.childElementCount > kLinesKept) lines.firstElementChild.remove();
+    growing = element;
+    holding = true;
+    queueMicrotask(() => {
+      growing = null;
+      // Orca takes a text that repeats the last for a repeated event.
+      if (element.textContent === last) element.textContent += ' ';
+    });
+    setTimeout(() => {
+      holding = false;
+      if (!held) return;
+      const next = held;
+      held = '';
+      addElement(next);
+    }, kSentWithin);
+  }
   // Kinds as platform/common/plain_lines.h orders them: a line, an entry
   // line, characters typed at its end, the entry line again, its end.
   function plainLine(kind, text) {
     if (!readLines.checked) return;
-    if (kind === 0 || kind === 1) {
-      const line = document.createElement('div');
-      line.textContent = text;
-      lines.append(line);
-      while (lines.childElementCount > kLinesKept) lines.firstElementChild.remove();
-      entryLine = kind === 1 ? line : null;
-    } else if (kind === 2 && entryLine) {
-      entryLine.textContent += text;
-    } else if (kind === 3 && entryLine) {
-      entryLine.textContent = text;
+    if (kind === 0 || kind === 1 || (kind === 3 && entryOpen)) {
+      addText(text, true);
+      entryOpen = kind !== 0;
+    } else if (kind === 2 && entryOpen) {
+      addText(text, false);
     } else if (kind === 4) {
-      entryLine = null;
+      entryOpen = false;
     }
   }
 
@@ -317,11 +356,28 @@ var vornakesterPage = (function () {
     if (begun) return;
     begun = true;
     unlockAudio();
+    typing.focus({preventScroll: true});  // before the button it leaves goes
     startButton.hidden = true;
-    typing.focus({preventScroll: true});
     if (waitingToBegin) removeRunDependency('vornakester-start');
   }
   startButton.addEventListener('click', begin);
+
+  // The game uses Tab, so on the screen Tab is the game's; one key the game
+  // has no use for leaves the screen for the page's controls, and there Tab
+  // and Shift+Tab go through them in the page's order, and from the last
+  // (or the first) back to the screen.
+  const kLeaveKey = 'F2';
+  const onScreen = (element) => element === typing || element === canvas || element === document.body ||
+    element === document.documentElement;
+  const controlsInOrder = () => [...main.querySelectorAll('button, input, a[href]')].filter((element) =>
+    element !== typing && !element.disabled && element.getClientRects().length > 0);
+  function moveAmongControls(event) {
+    const controls = controlsInOrder();
+    const at = controls.indexOf(event.target);
+    if (at < 0 || at !== (event.shiftKey ? 0 : controls.length - 1)) return;  // the browser's own step
+    event.preventDefault();
+    typing.focus({preventScroll: true});
+  }
 
   // Every key the game gets, by its key value and modifiers, as the
   // keyboard's keydown gives them.
@@ -334,13 +390,29 @@ var vornakesterPage = (function () {
     return taken;
   }
 
+  // The key that starts the page is the page's: it types nothing, and
+  // neither do its repeats while it is held.
+  let startingKey = null;
   function onKeyDown(event) {
-    if (!begun) {
+    if (!begun || (event.repeat && event.code === startingKey)) {
+      event.preventDefault();
+      startingKey = event.code;
       begin();
       return;
     }
+    startingKey = null;
     unlockAudio();
-    if (event.target.closest && event.target.closest('#controls, #keys')) return;  // a button's own keys
+    // A key on one of the page's controls is the control's; Tab moves on.
+    if (!onScreen(event.target)) {
+      if (event.key === 'Tab') moveAmongControls(event);
+      return;
+    }
+    if (event.key === kLeaveKey && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      const first = controlsInOrder()[0];
+      if (first) first.focus();
+      return;
+    }
     // A phone's keyboard, or an input method composing: the text comes
     // through the text input.
     if (event.isComposing || event.key === 'Unidentified' || event.key === 'Process') return;
@@ -413,6 +485,12 @@ var vornakesterPage = (function () {
     sendKey(button.dataset.key, {ctrl: button.dataset.ctrl === 'true'});
   });
 
+  // The save's buttons on the line under the screen (web/storage.js's)
+  // give the keys back to the game once pressed, as the others do.
+  status.addEventListener('click', (event) => {
+    if (event.target.closest('button')) typing.focus({preventScroll: true});
+  });
+
   // The full-screen button; F11 stays the browser's.
   if (!document.fullscreenEnabled) fullScreen.hidden = true;
   fullScreen.addEventListener('click', () => {
@@ -423,6 +501,9 @@ var vornakesterPage = (function () {
     fullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     typing.focus({preventScroll: true});
   });
+  // The screen has the focus from the start, the start screen's too: a
+  // screen reader passes every key to an entry (on a button, Orca takes
+  // letters for its own moves).
   typing.focus({preventScroll: true});
 
   function waitForPictures() {
