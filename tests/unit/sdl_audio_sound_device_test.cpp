@@ -86,7 +86,7 @@ int playToFile(const std::string& folder, const std::string& path) {
   if (inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY) < 0) return 2;
   ManualClock clock;  // held at the run's start: nothing is ever due in the past
   auto device = platform::sdl_audio::openSoundDevice(clock);
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   device->append({kTicks, 0, false});
   // The tone, the silence after it and a few buffers of slack.
@@ -253,7 +253,7 @@ TEST(SoundDevice, NeverWaitsForASoundSystemThatDoesNotAnswer) {
             }),
             200ms);
   EXPECT_LT(timed([&] {
-              device->startRun();
+              device->startRun(clock.now());
               device->append({kTicks, kDivisor, true});
               device->stop();
             }),
@@ -269,7 +269,7 @@ TEST(SoundDevice, LeavesADeviceThatCannotBeClosedAtTheEnd) {
   auto audio = FakeAudio::make();
   ManualClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(1, 0));
   audio->blockClose(true);  // its audio thread hangs in the sound server
@@ -290,9 +290,10 @@ class Stream {
   FakeAudio& audio() { return *audio_; }
   // The clock, in samples since 0.
   void at(std::int64_t sample) { clock_.set(nanosOfSample(sample)); }
+  Nanos now() { return clock_.now(); }
   // A run of one tone of ticks, started now; waits until the device is open.
   void run(std::uint16_t ticks) {
-    device_->startRun();
+    device_->startRun(clock_.now());
     device_->append({ticks, kDivisor, true});
     ASSERT_TRUE(audio_->waitFor(1, 0));
   }
@@ -344,7 +345,7 @@ TEST(SoundDevice, StartsEachRunOnItsOwnSampleNotAtABuffersEdge) {
   stream.run(kTicks);
   for (std::int64_t k = 0; k < 3; ++k) stream.pullAt(k * kB);
   stream.at(second);
-  stream.device().startRun();
+  stream.device().startRun(stream.now());
   stream.device().append({kTicks, kDivisor, true});
   for (std::int64_t k = 3; k < 8; ++k)
     stream.pullAt(k * kB + 600);  // a little late, as callbacks are
@@ -395,7 +396,7 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
   Stream stream;
   stream.audio().blockOpen(true);
   stream.at(0);
-  stream.device().startRun();
+  stream.device().startRun(stream.now());
   stream.device().append({ticks, kDivisor, true});
   stream.audio().blockOpen(false);
   ASSERT_TRUE(stream.audio().waitFor(1, 0));
@@ -406,7 +407,7 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
   const std::int64_t secondStart = cameUp + kB + 500;
   ASSERT_GT(secondStart, length);
   stream.at(secondStart);
-  stream.device().startRun();
+  stream.device().startRun(stream.now());
   stream.device().append({ticks, kDivisor, true});
   for (std::int64_t k = 2; k * kB < 2 * length + 4 * kB; ++k) stream.pullAt(cameUp + k * kB);
 
@@ -423,12 +424,12 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
 TEST(SoundDevice, ABellThatComesWhileOneSoundsStartsWhenItEnds) {
   Stream stream;
   stream.at(0);
-  stream.device().bell({kTicks, kDivisor, true});
-  ASSERT_TRUE(stream.audio().waitFor(1, 0));
+  stream.run(kTicks);
   stream.pullAt(0);
   stream.pullAt(kB);
-  stream.at(kB + 300);  // the first bell still sounds
-  stream.device().bell({kTicks, kDivisor, true});
+  stream.at(kB + 300);  // the first bell still sounds: the second starts as it ends
+  stream.device().startRun(nanosOfSample(0) + platform::tickNanos(kTicks));
+  stream.device().append({kTicks, kDivisor, true});
   for (std::int64_t k = 2; k < 8; ++k) stream.pullAt(k * kB);
   std::int64_t first = stream.soundFrom(0);
   ASSERT_GE(first, 0);
@@ -451,7 +452,7 @@ TEST(SoundDevice, PlaysAtTheVolumeAsked) {
   EXPECT_EQ(stream.played[static_cast<std::size_t>(first)], kAmplitude * 40 / 100);
 }
 
-TEST(SoundDevice, MutedItOpensNothingAndTheBellIsNotHeard) {
+TEST(SoundDevice, MutedItOpensNothingAndIsNotHeard) {
   for (platform::sdl_audio::SoundSettings settings :
        {platform::sdl_audio::SoundSettings{true, 100},
         platform::sdl_audio::SoundSettings{false, 0}}) {
@@ -461,9 +462,8 @@ TEST(SoundDevice, MutedItOpensNothingAndTheBellIsNotHeard) {
     auto device = platform::sdl_audio::openSoundDevice(clock, settings, audio->system(audio));
     EXPECT_TRUE(device->muted());
     EXPECT_FALSE(device->heard());
-    device->startRun();
+    device->startRun(clock.now());
     device->append({kTicks, kDivisor, true});
-    device->bell({kTicks, kDivisor, true});
     device.reset();
     EXPECT_EQ(audio->opens(), 0);
   }
@@ -486,7 +486,7 @@ TEST(SoundDevice, MutingSilencesAtOnceAndTheNextRunAfterUnmutingPlays) {
   EXPECT_EQ(stream.soundFrom(static_cast<std::int64_t>(mutedFrom)), -1)
       << "the muted run came back";
   stream.at(4 * kB);
-  stream.device().startRun();
+  stream.device().startRun(stream.now());
   stream.device().append({kTicks, kDivisor, true});
   for (std::int64_t k = 4; k < 8; ++k) stream.pullAt(k * kB);
   EXPECT_GE(stream.soundFrom(static_cast<std::int64_t>(mutedFrom)), 0);
@@ -498,17 +498,18 @@ TEST(SoundDevice, IsHeardOnceTheLastTryFoundADevice) {
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
   EXPECT_FALSE(device->heard()) << "before the first try";
   EXPECT_EQ(audio->opens(), 0) << "opened before anything was to be played";
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(1, 0));
   ASSERT_TRUE(waitUntil([&] { return device->heard(); }));
   audio->lost = true;  // the sound server ended, and none is there at the next run
   audio->noDevice = true;
-  device->bell({kTicks, kDivisor, true});
+  device->startRun(clock.now());
+  device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(2, 1));
   ASSERT_TRUE(waitUntil([&] { return !device->heard(); }));
   audio->noDevice = false;  // a sound server started
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(3, 1));
   EXPECT_TRUE(waitUntil([&] { return device->heard(); }));
@@ -518,10 +519,10 @@ TEST(SoundDevice, ClosesWhenTheRunIsOverAndOpensForTheNext) {
   auto audio = FakeAudio::make();
   platform::common::SystemClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
-  device->startRun();
+  device->startRun(clock.now());
   device->append({3, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(1, 1)) << "the device stayed open with nothing to play";
-  device->startRun();
+  device->startRun(clock.now());
   device->append({3, kDivisor, true});
   EXPECT_TRUE(audio->waitFor(2, 2));
 }
@@ -530,11 +531,11 @@ TEST(SoundDevice, ReopensALostDeviceAtTheNextRun) {
   auto audio = FakeAudio::make();
   ManualClock clock;  // never moves on: the run never ends, nothing closes for idleness
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(1, 0));
   audio->lost = true;  // the sound server was restarted
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(2, 1));
   audio->pull();  // the fresh device's silence
@@ -558,7 +559,7 @@ int videoOutlivesTheDevice() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
   platform::common::SystemClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock);
-  device->startRun();
+  device->startRun(clock.now());
   device->append({58, kDivisor, true});
   if (!waitUntil([] { return sdlRuns(SDL_INIT_AUDIO); })) return 3;
   if (!waitUntil([] { return !sdlRuns(SDL_INIT_AUDIO); })) return 4;
@@ -598,7 +599,7 @@ int wakeUpsWhileWaiting() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   platform::common::SystemClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock);
-  device->startRun();
+  device->startRun(clock.now());
   device->append({58, kDivisor, true});
   std::this_thread::sleep_for(1500ms);  // the tune, and the device let go of after it
   long before = contextSwitches();
