@@ -440,6 +440,30 @@ TEST(SoundDevice, ABellThatComesWhileOneSoundsStartsWhenItEnds) {
   EXPECT_EQ(stream.soundEnd(first + length), first + sampleOfTick(2 * kTicks));
 }
 
+// The first bell after the device was let go opens it anew, and a sound
+// server may ask for the first buffer late; a second bell started where the
+// first ends still follows it without a break.
+TEST(SoundDevice, ABellThatStartsAsTheOneBeforeEndsFollowsItOnADeviceThatCameUpLate) {
+  const std::int64_t cameUp = sampleAt(90'000'000);
+  Stream stream;
+  stream.audio().blockOpen(true);
+  stream.at(0);
+  stream.device().startRun(stream.now());
+  stream.device().append({kTicks, kDivisor, true});
+  stream.audio().blockOpen(false);
+  ASSERT_TRUE(stream.audio().waitFor(1, 0));
+  stream.at(cameUp / 2);  // rung while the first sounds on the clock
+  stream.device().startRun(nanosOfSample(0) + platform::tickNanos(kTicks));
+  stream.device().append({kTicks, kDivisor, true});
+  for (std::int64_t k = 0; k < 8; ++k) stream.pullAt(cameUp + k * kB);
+  std::int64_t first = stream.soundFrom(0);
+  ASSERT_GE(first, 0);
+  const std::int64_t length = sampleOfTick(kTicks);
+  EXPECT_TRUE(stream.toneAt(first, 0, length)) << "the first bell was cut";
+  EXPECT_TRUE(stream.toneAt(first + length, 0, length)) << "the second did not follow it";
+  EXPECT_EQ(stream.soundEnd(first + length), first + sampleOfTick(2 * kTicks));
+}
+
 TEST(SoundDevice, PlaysAtTheVolumeAsked) {
   Stream stream({false, 40});
   stream.at(0);
