@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +32,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "tests/support/null_sink.h"
@@ -566,7 +564,8 @@ int recordBells(const std::string& game, const std::string& pictures, int runs) 
       if (!pty.waitForText("Press any key to return", 15000) || !until(playing, 5000) ||
           !until(letGo, 10000))
         break;
-      testing_support::BellStretches bells = testing_support::bellStretches(server.samples(from, server.recorded()));
+      testing_support::BellStretches bells =
+          testing_support::bellStretches(server.samples(from, server.recorded()));
       whole += bells.twoWholeBells();
       ++done;
       std::printf("dial %2d: bell tone %s%s\n", run, bells.describe().c_str(),

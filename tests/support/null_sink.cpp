@@ -105,9 +105,8 @@ bool NullSink::record() {
     int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
     std::string server = "--server=" + address();
-    execl(kParec, "parec", server.c_str(), "--device=@DEFAULT_MONITOR@", "--raw",
-          "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=10",
-          static_cast<char*>(nullptr));
+    execl(kParec, "parec", server.c_str(), "--device=@DEFAULT_MONITOR@", "--raw", "--format=s16le",
+          "--rate=48000", "--channels=1", "--latency-msec=10", static_cast<char*>(nullptr));
     _exit(127);
   }
   return recorder_ > 0;

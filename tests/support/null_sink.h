@@ -63,7 +63,9 @@ struct BellStretches {
   std::vector<double> ms;
   int restarts = 0;  // fresh starts of the wave within the stretches
   // Exactly two bells back to back, each whole: one stretch of 490-502 ms.
-  bool twoWholeBells() const { return ms.size() == 1 && ms[0] >= 490 && ms[0] <= 502 && restarts <= 1; }
+  bool twoWholeBells() const {
+    return ms.size() == 1 && ms[0] >= 490 && ms[0] <= 502 && restarts <= 1;
+  }
   std::string describe() const;
 };
 BellStretches bellStretches(const std::vector<std::int16_t>& samples);

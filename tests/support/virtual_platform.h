@@ -84,8 +84,8 @@ class VirtualPlatform : public platform::Display,
   platform::CursorView lastCursor{};
   bool cleared = false;  // as of the last present
   int presents = 0;
-  std::vector<Nanos> bellTimes;   // when each bell was rung
-  std::vector<Nanos> bellStarts;  // when the console says each sounds
+  std::vector<Nanos> bellTimes;             // when each bell was rung
+  std::vector<Nanos> bellStarts;            // when the console says each sounds
   std::vector<platform::Cells> bellFrames;  // the frame each bell came after
   std::vector<std::string> reportLines;
   std::vector<Run> runs;
