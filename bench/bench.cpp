@@ -5,6 +5,8 @@
 //   bench GAME PICTURES [FIRST_DIAL_TICKS [WINDOWS_BUILD]]
 //   bench hello        the bare program that only writes its first output
 //   bench echo         the bare raw-mode echo program
+//   bench bells GAME PICTURES [RUNS]
+//                      the BBS's two bells recorded on a PulseAudio null sink
 // GAME is the binary, PICTURES the folder of its .b files; the game runs in a
 // fresh folder with copies of them. WINDOWS_BUILD, a folder that
 // scripts/build-windows --tests filled, adds the Windows game's first frame
@@ -34,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/null_sink.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -273,66 +276,11 @@ constexpr const char* kFirstFrame = "Vornakester!";
 constexpr const char* kIntroPicture = "Press any key";
 constexpr const char* kWelcomePrompt = "Choice (1-4):";
 
-// A PulseAudio server of its own (a null sink, a private socket), which can be
-// frozen with SIGSTOP; none when pulseaudio is not installed or does not start.
-class SoundServer {
- public:
-  static std::optional<std::string> binary() {
-    for (const char* path : {"/usr/bin/pulseaudio", "/bin/pulseaudio"}) {
-      if (access(path, X_OK) == 0) return std::string(path);
-    }
-    return std::nullopt;
-  }
+using testing_support::NullSink;
 
-  explicit SoundServer(const std::string& pulseaudio) {
-    dir_ = testing_support::makeTempFolder("vornakester-pulse");
-    if (dir_.empty()) return;
-    socket_ = dir_ + "/native";
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("HOME", dir_.c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket_;
-      execl(pulseaudio.c_str(), "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-            "--disallow-exit", "--use-pid-file=no", "--system=no", "--disable-shm=yes", "-L",
-            "module-null-sink", "-L", protocol.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    auto start = Clock::now();
-    while (msSince(start) < 5000 && access(socket_.c_str(), F_OK) != 0) usleep(20'000);
-    ready_ = access(socket_.c_str(), F_OK) == 0;
-  }
-  ~SoundServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGCONT);
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  SoundServer(const SoundServer&) = delete;
-  SoundServer& operator=(const SoundServer&) = delete;
-
-  bool ready() const { return ready_; }
-  pid_t pid() const { return pid_; }
-  Env clientEnv() const {
-    return {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", "unix:" + socket_}};
-  }
-  void freeze() { kill(pid_, SIGSTOP); }
-  void thaw() { kill(pid_, SIGCONT); }
-
- private:
-  std::string dir_;
-  std::string socket_;
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
+Env clientEnv(const NullSink& server) {
+  return {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", server.address()}};
+}
 
 // An Xvfb of its own, with the display it took; none when it did not start.
 class XServer {
@@ -605,6 +553,66 @@ struct Bench {
   }
 };
 
+// The refusal at the BBS with the 9.6 Baud modem, dialled runs times on a
+// recorded PulseAudio null sink, each dial after the sound device was let
+// go: the dial's bell and the site's, about 0.1 s apart, must be heard as
+// one whole tone of two bells. Prints each run's bell stretches and the count
+// of whole ones; exits 1 unless all were.
+int recordBells(const std::string& game, const std::string& pictures, int runs) {
+  std::optional<std::string> pulseaudio = NullSink::binary();
+  if (!pulseaudio) {
+    std::fprintf(stderr, "pulseaudio is not installed\n");
+    return 2;
+  }
+  NullSink server(*pulseaudio, "module-null-sink rate=48000 channels=1");
+  if (!server.record()) {
+    std::fprintf(stderr, "no recording: the server did not start, or parec is missing\n");
+    return 2;
+  }
+  std::string dir = gameFolder(pictures);
+  int whole = 0;
+  int done = 0;
+  {
+    Pty pty({game, "--data-dir", dir}, dir, clientEnv(server));
+    auto until = [&](const std::function<bool()>& condition, double ms) {
+      auto start = Clock::now();
+      while (!condition()) {
+        if (msSince(start) > ms) return false;
+        pty.pump(20);
+      }
+      return true;
+    };
+    auto playing = [&] { return server.playing(); };
+    auto letGo = [&] { return !server.playing(); };
+    bool ready = pty.waitForText(kIntroPicture, 20000) && (pty.send(" "), true) &&
+                 pty.waitForText(kWelcomePrompt, 5000) && (pty.send("1\r"), true) &&
+                 pty.waitForText("Choice (1-7):", 5000);
+    for (int run = 1; ready && run <= runs; ++run) {
+      // The device is let go half a second after the last sound: each dial
+      // opens it anew.
+      if (!until(letGo, 10000)) break;
+      std::size_t from = server.recorded();
+      pty.send("2\r");
+      // Both bells have played once the device is let go again.
+      if (!pty.waitForText("Press any key to return", 15000) || !until(playing, 5000) ||
+          !until(letGo, 10000))
+        break;
+      testing_support::BellStretches bells =
+          testing_support::bellStretches(server.samples(from, server.recorded()));
+      whole += bells.twoWholeBells();
+      ++done;
+      std::printf("dial %2d: bell tone %s%s\n", run, bells.describe().c_str(),
+                  bells.twoWholeBells() ? "" : "  <- not whole");
+      std::fflush(stdout);
+      pty.send(" ");
+      if (!pty.waitForText("Choice (1-7):", 5000)) break;
+    }
+  }
+  std::filesystem::remove_all(dir);
+  std::printf("%d of %d dials rang two whole bells (%d asked)\n", whole, done, runs);
+  return whole == runs ? 0 : 1;
+}
+
 int bareHello() {
   std::fputs(kFirstFrame, stdout);
   std::fflush(stdout);
@@ -638,6 +646,10 @@ std::string percent(const std::optional<double>& value) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "hello") return bareHello();
   if (argc == 2 && std::string_view(argv[1]) == "echo") return bareEcho();
+  if (argc >= 4 && std::string_view(argv[1]) == "bells")
+    return recordBells(std::filesystem::absolute(argv[2]).string(),
+                       std::filesystem::absolute(argv[3]).string(),
+                       argc > 4 ? std::atoi(argv[4]) : 20);
   if (argc < 3) {
     std::fprintf(stderr, "usage: bench GAME PICTURES [FIRST_DIAL_TICKS [WINDOWS_BUILD]]\n");
     return 2;
@@ -673,13 +685,13 @@ int main(int argc, char** argv) {
   // In plain lines the first frame is the intro's first line, "Vornakester!".
   row("first line (ms): --screen-reader, SDL_AUDIODRIVER=dummy",
       bench.firstFrames({bench.game, "--screen-reader"}, dummy, kRuns, 2000), "goal: under 100");
-  std::optional<std::string> pulseaudio = SoundServer::binary();
-  std::optional<SoundServer> server;
+  std::optional<std::string> pulseaudio = NullSink::binary();
+  std::optional<NullSink> server;
   if (pulseaudio) server.emplace(*pulseaudio);
   if (server && server->ready()) {
     server->freeze();
     row("first frame (ms): PulseAudio server frozen (SIGSTOP)",
-        bench.firstFrames({bench.game}, server->clientEnv(), 3, 1500), "median of 3");
+        bench.firstFrames({bench.game}, clientEnv(*server), 3, 1500), "median of 3");
     server->thaw();
   } else {
     row("first frame (ms): PulseAudio server frozen (SIGSTOP)", "not measured",
@@ -704,7 +716,7 @@ int main(int argc, char** argv) {
   };
   std::vector<Case> cases = {{"no sound device", noDevice}, {"SDL_AUDIODRIVER=dummy", dummy}};
   if (server && server->ready())
-    cases.push_back({"PulseAudio null sink", server->clientEnv(), true});
+    cases.push_back({"PulseAudio null sink", clientEnv(*server), true});
   bool latencyShown = false;
   for (const Case& c : cases) {
     Bench::Running run = bench.startToPrompt(c.env);

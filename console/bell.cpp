@@ -22,7 +22,7 @@ void Bell::beep() {
   platform::Nanos start = endsAt_.empty() ? now : std::max(now, endsAt_.back());
   endsAt_.push_back(start + tickNanos(platform::kBellTicks));
   drawingsAtLastBell_ = screen_.drawings();
-  display_.bell();
+  display_.bell(start);
 }
 
 void Bell::forgetEnded() {

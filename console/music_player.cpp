@@ -37,9 +37,10 @@ void MusicPlayer::queue(const QueueEntry& entry) {
 }
 
 void MusicPlayer::startPlaying() {
-  std::vector<QueueEntry> run = queue_.start(keyWait_.now());
+  Nanos now = keyWait_.now();
+  std::vector<QueueEntry> run = queue_.start(now);
   if (run.empty()) return;
-  tone_.startRun();
+  tone_.startRun(now);
   for (const QueueEntry& entry : run) tone_.append(entry.tone());
 }
 

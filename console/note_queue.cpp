@@ -4,29 +4,6 @@
 
 namespace console {
 
-namespace {
-
-// One tick is 2048 / 1,193,180 s = 102,400,000,000 / 59,659 ns (the fraction
-// reduced, so the products below stay far inside 64 bits).
-constexpr std::int64_t kTickNanosNumerator = 102'400'000'000;
-constexpr std::int64_t kTickNanosDenominator = 59'659;
-
-}  // namespace
-
-Nanos tickNanos(std::int64_t n) {
-  std::int64_t whole = n / kTickNanosDenominator;
-  std::int64_t rest = n % kTickNanosDenominator;
-  return whole * kTickNanosNumerator +
-         (rest * kTickNanosNumerator + kTickNanosDenominator - 1) / kTickNanosDenominator;
-}
-
-std::int64_t ticksAt(Nanos elapsed) {
-  if (elapsed < 0) return 0;
-  std::int64_t whole = elapsed / kTickNanosNumerator;
-  std::int64_t rest = elapsed % kTickNanosNumerator;
-  return whole * kTickNanosDenominator + rest * kTickNanosDenominator / kTickNanosNumerator;
-}
-
 void NoteQueue::update(Nanos now) {
   if (!runStart_) return;
   tick_ = ticksAt(now - *runStart_);

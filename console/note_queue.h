@@ -16,12 +16,8 @@ namespace console {
 
 using platform::Nanos;
 
-// The start of player tick n of a run, in nanoseconds from the run's start:
-// ceil(n * 2048e9 / 1193180), exact for any n, so long runs do not drift.
-Nanos tickNanos(std::int64_t n);
-// The number of whole ticks that have begun by elapsed nanoseconds: the
-// largest n with tickNanos(n) <= elapsed.
-std::int64_t ticksAt(Nanos elapsed);
+using platform::tickNanos;
+using platform::ticksAt;
 
 // The divisor of a rest or gap: a tone of about 66 kHz, played as silence.
 constexpr std::uint16_t kSilentDivisor = 18;

@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// Monotonic time in nanoseconds.
+using Nanos = std::int64_t;
+
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
@@ -74,10 +77,12 @@ class Display {
   // Shows the whole screen; may block while the terminal is too small.
   virtual void present(const Cells& cells, const CursorView& cursor,
                        const ScreenHistory& history) = 0;
-  // Rings one bell after the frame presented last. A bell rung while the one
-  // before still sounds starts when that one ends (each lasts kBellTicks);
-  // the console keeps no more than a few of them waiting.
-  virtual void bell() = 0;
+  // Rings one bell after the frame presented last, sounding from start on
+  // the clock for kBellTicks: now, or, for a bell rung while the one before
+  // still sounds, exactly when that one ends (the console keeps no more than
+  // a few of them waiting). A display that plays it as a tone starts the
+  // tone's run at start.
+  virtual void bell(Nanos start) = 0;
   // A line of the run-time error report, for a standard output that is not
   // the terminal (the terminal itself shows the report on the screen).
   virtual void reportLine(std::string_view line) = 0;
@@ -116,9 +121,6 @@ struct Key {
 
 inline Key characterKey(std::uint8_t ch) { return {KeyKind::Character, ch}; }
 
-// Monotonic time in nanoseconds.
-using Nanos = std::int64_t;
-
 struct TimeOfDay {
   int hours = 0;
   int minutes = 0;
@@ -154,15 +156,42 @@ struct Tone {
 constexpr std::int64_t kPitClock = 1193180;
 constexpr std::int64_t kPitPerTick = 2048;
 
+// One tick is 2048 / 1,193,180 s = 102,400,000,000 / 59,659 ns (the fraction
+// reduced, so the products below stay far inside 64 bits).
+constexpr std::int64_t kTickNanosNumerator = 102'400'000'000;
+constexpr std::int64_t kTickNanosDenominator = 59'659;
+
+// The start of tick n of a run, in nanoseconds from the run's start:
+// ceil(n * 2048e9 / 1193180), exact for any n, so long runs do not drift.
+// The one conversion the game and every front end use.
+constexpr Nanos tickNanos(std::int64_t n) {
+  std::int64_t whole = n / kTickNanosDenominator;
+  std::int64_t rest = n % kTickNanosDenominator;
+  return whole * kTickNanosNumerator +
+         (rest * kTickNanosNumerator + kTickNanosDenominator - 1) / kTickNanosDenominator;
+}
+
+// The number of whole ticks that have begun by elapsed nanoseconds: the
+// largest n with tickNanos(n) <= elapsed.
+constexpr std::int64_t ticksAt(Nanos elapsed) {
+  if (elapsed < 0) return 0;
+  std::int64_t whole = elapsed / kTickNanosNumerator;
+  std::int64_t rest = elapsed % kTickNanosNumerator;
+  return whole * kTickNanosDenominator + rest * kTickNanosDenominator / kTickNanosNumerator;
+}
+
 // How long the console bell sounds, in those ticks: a quarter of a second.
 constexpr std::uint16_t kBellTicks = 146;
 
 class ToneOutput {
  public:
   virtual ~ToneOutput() = default;
-  // A new run of back-to-back tones starts now; appended tones follow each
-  // other without gaps. The device only renders: the game keeps the time.
-  virtual void startRun() = 0;
+  // A new run of back-to-back tones starts at start on the clock (now, or
+  // for a bell the end of the one before); appended tones follow each other
+  // without gaps. A run replaces what still sounds from its start on, and one
+  // that starts exactly where the run before ends follows it without a
+  // break. The device only renders: the game keeps the time.
+  virtual void startRun(Nanos start) = 0;
   virtual void append(const Tone& tone) = 0;
   // Silence at once and drop whatever is still to be played.
   virtual void stop() = 0;

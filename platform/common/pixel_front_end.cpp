@@ -14,11 +14,7 @@ void PixelFrontEnd::present(const Cells& cells, const CursorView& cursor, const 
   draw();
 }
 
-void PixelFrontEnd::bell() {
-  ToneOutput& tones = toneOutput();
-  tones.startRun();
-  tones.append(kPcBell);
-}
+void PixelFrontEnd::bell(Nanos start) { ringPcBell(toneOutput(), start); }
 
 std::vector<Key> PixelFrontEnd::waitForKeys(std::optional<Nanos> deadline) {
   std::vector<Key> keys;

@@ -19,7 +19,7 @@ class PixelFrontEnd : public Display, public Keyboard {
   // The screen shows the cells alone: nothing was on it before the game. A
   // front end that also writes plain lines adds to these three.
   void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override;
-  void bell() override;
+  void bell(Nanos start) override;
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override;
 
   const Cells& cells() const { return cells_; }

@@ -46,12 +46,6 @@ std::int64_t SquareWave::samplesLeft() const {
   return tones_.empty() ? 0 : std::max<std::int64_t>(0, sampleOfTick(runTicks_) - runSample_);
 }
 
-// The end of the last tick, rounded up to the nanosecond.
-Nanos SquareWave::endsAt() const {
-  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-  std::int64_t pit = runTicks_ * kPitPerTick;
-  return runStart_ + pit / kPitClock * kNanosPerSecond +
-         (pit % kPitClock * kNanosPerSecond + kPitClock - 1) / kPitClock;
-}
+Nanos SquareWave::endsAt() const { return runStart_ + tickNanos(runTicks_); }
 
 }  // namespace platform::common

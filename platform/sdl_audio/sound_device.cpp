@@ -204,24 +204,25 @@ struct Schedule {
 
   bool sounding() const { return runs.size() > 1 || runs.front().wave.hasTones(); }
 
-  // A run that starts at now. It cuts what still sounds on the clock, as a
-  // new tune on a PC's speaker does, except a bell, which follows it. One
-  // that begins while the runs before still have samples to play on the
-  // device (their last moments, or all of them on a device that has not
-  // come up yet or came up late) waits for them and begins on its own tick
-  // after them.
-  void beginRun(Nanos now, bool afterWhatSounds) {
+  // A run from start on the clock. It cuts what still sounds from start on,
+  // as a new tune on a PC's speaker does; one that starts exactly where the
+  // run before ends (a bell after the bell before) continues that run, so
+  // the two play as one tone. One that begins while the runs before still
+  // have samples to play on the device (their last moments, or all of them
+  // on a device that has not come up yet or came up late) waits for them and
+  // begins on its own tick after them.
+  void beginRun(Nanos start) {
     const SquareWave& before = runs.back().wave;
-    bool sounds = before.hasTones() && before.endsAt() > now;
-    if (!(afterWhatSounds && sounds)) {
+    if (!(before.hasTones() && before.endsAt() == start)) {
+      bool sounds = before.hasTones() && before.endsAt() > start;
       if (sounding() && (!sounds || lag > 0 || !anchored)) {
         if (runs.size() == kMostRuns) runs.pop_front();
       } else {
         runs.clear();
       }
       runs.emplace_back();
-      runs.back().wave.startRun(now);
-      runs.back().start = now;
+      runs.back().wave.startRun(start);
+      runs.back().start = start;
     }
     newRun = true;
     changed.notify_all();
@@ -366,7 +367,14 @@ class SdlSoundDevice final : public SoundDevice {
   SdlSoundDevice(const SdlSoundDevice&) = delete;
   SdlSoundDevice& operator=(const SdlSoundDevice&) = delete;
 
-  void startRun() override { begin(false); }
+  // The device's thread starts with the first run: a game that plays nothing
+  // starts no thread and loads no SDL.
+  void startRun(Nanos start) override {
+    std::lock_guard lock(schedule_->mutex);
+    if (schedule_->muted) return;
+    if (!thread_.joinable()) thread_ = startWithSignalsBlocked(schedule_, std::move(system_));
+    schedule_->beginRun(start);
+  }
   void append(const Tone& tone) override {
     std::lock_guard lock(schedule_->mutex);
     if (!schedule_->muted) schedule_->append(tone);
@@ -376,10 +384,6 @@ class SdlSoundDevice final : public SoundDevice {
     schedule_->stop();
   }
 
-  void bell(const Tone& tone) override {
-    begin(true);
-    append(tone);
-  }
   bool heard() override {
     std::lock_guard lock(schedule_->mutex);
     return !schedule_->muted && schedule_->state == DeviceState::Open;
@@ -395,15 +399,6 @@ class SdlSoundDevice final : public SoundDevice {
   }
 
  private:
-  // The device's thread starts with the first run: a game that plays nothing
-  // starts no thread and loads no SDL.
-  void begin(bool afterWhatSounds) {
-    std::lock_guard lock(schedule_->mutex);
-    if (schedule_->muted) return;
-    if (!thread_.joinable()) thread_ = startWithSignalsBlocked(schedule_, std::move(system_));
-    schedule_->beginRun(schedule_->clock.now(), afterWhatSounds);
-  }
-
   std::shared_ptr<Schedule> schedule_;
   std::unique_ptr<AudioSystem> system_;  // the thread's, once it starts
   std::thread thread_;

@@ -60,9 +60,6 @@ struct SoundSettings {
 
 class SoundDevice : public ToneOutput {
  public:
-  // The PC's bell: after what still sounds, or now (a bell that comes while
-  // the one before sounds starts when that ends).
-  virtual void bell(const Tone& tone) = 0;
   // True when a tone sent now is heard: not muted, and the last try (at the
   // last run) found a device. False before the first try, and where there is
   // no SDL, no sound server or no card.

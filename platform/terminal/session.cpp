@@ -94,9 +94,9 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   // keep their own bell off; the terminal's bell where none does. Plain
   // lines get both: a screen reader says nothing for a BEL, but a braille
   // display or a terminal can flash on it.
-  void bell() override {
+  void bell(Nanos start) override {
     bool heard = sound_->heard();
-    if (heard) sound_->bell(common::kPcBell);
+    if (heard) common::ringPcBell(*sound_, start);
     if (!heard || display_.plainLines()) display_.bell();
   }
 

@@ -8,7 +8,6 @@
 
 #include "platform/common/blink.h"
 #include "platform/common/cp437.h"
-#include "platform/common/pc_bell.h"
 #include "platform/common/square_wave.h"
 
 // The page's side of each call lives in web/page.js.
@@ -60,13 +59,9 @@ void WebSession::present(const Cells& cells, const CursorView& cursor,
   PixelFrontEnd::present(cells, cursor, history);
 }
 
-// A bell that comes while the one before still sounds starts when it ends.
-void WebSession::bell() {
+void WebSession::bell(Nanos start) {
   sendPlainLines(plain_.atBell());
-  Nanos sounded = runTicks_ * kPitPerTick / kPitClock * 1'000'000'000 +
-                  runTicks_ * kPitPerTick % kPitClock * 1'000'000'000 / kPitClock;
-  if (clock_.now() >= runStart_ + sounded) startRun();
-  append(common::kPcBell);
+  PixelFrontEnd::bell(start);
 }
 
 std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
@@ -91,8 +86,11 @@ void WebSession::sendPlainLines(const std::vector<common::PlainLine>& lines) {
 
 // Each tone is rendered by the desktop's square wave, from its own first
 // sample, and placed at the sample where its first tick falls in the run.
-void WebSession::startRun() {
-  runStart_ = clock_.now();
+// The page starts a run when it is told; a run that starts where the one
+// before ends (a bell after a bell) goes on in that one, as its next ticks.
+void WebSession::startRun(Nanos start) {
+  if (runTicks_ > 0 && start == runStart_ + tickNanos(runTicks_)) return;
+  runStart_ = start;
   runTicks_ = 0;
   jsStartRun();
 }

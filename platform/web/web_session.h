@@ -26,11 +26,12 @@ class WebSession final : public common::PixelFrontEnd, public ToneOutput {
   // screen reader needs what changed as well, and when the game waits.
   void present(const Cells& cells, const CursorView& cursor,
                const ScreenHistory& history) override;
-  void bell() override;
+  // Its plain lines first; the pixel front end plays the bell.
+  void bell(Nanos start) override;
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override;
   void reportLine(std::string_view line) override;
 
-  void startRun() override;
+  void startRun(Nanos start) override;
   void append(const Tone& tone) override;
   void stop() override;
 

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/common/pc_bell.h"
 #include "platform/common/pixel_front_end.h"
 #include "platform/sdl_audio/sound_device.h"
 #include "platform/window/sdl_keys.h"
@@ -185,9 +184,6 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   Platform platform(Storage& storage) override {
     return {*this, *this, clock_, *sound_, storage, true, {1, 1}, startTime_};
   }
-
-  // A bell that comes while the previous one sounds starts when it ends.
-  void bell() override { sound_->bell(common::kPcBell); }
 
   // The window shows the report; a standard output that is not a terminal
   // gets it as a line, as in the terminal.

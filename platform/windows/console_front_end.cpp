@@ -178,9 +178,9 @@ class ConsoleSession final : public Display, public Keyboard {
 
   // The PC's bell tone where a sound device plays; else the console's own
   // bell, a BEL written to it.
-  void bell() override {
+  void bell(Nanos start) override {
     if (sound_->heard()) {
-      sound_->bell();
+      sound_->bell(start);
     } else {
       DWORD wrote = 0;
       WriteConsoleW(buffer_, L"\a", 1, &wrote, nullptr);

@@ -33,11 +33,11 @@ constexpr std::int64_t kLateSamples = 2 * static_cast<std::int64_t>(kBufferSampl
 // At a volume of 0: nothing is heard, and the console's bell rings.
 class Silence final : public SoundOutput {
  public:
-  void startRun() override {}
+  void startRun(Nanos) override {}
   void append(const Tone&) override {}
   void stop() override {}
   bool heard() const override { return false; }
-  void bell() override {}
+  void bell(Nanos) override {}
   void setMuted(bool) override {}
   bool muted() const override { return true; }
 };
@@ -59,10 +59,10 @@ class WaveOutSound final : public SoundOutput {
     if (thread_.joinable()) thread_.join();
   }
 
-  void startRun() override {
+  void startRun(Nanos start) override {
     std::lock_guard held(lock_);
-    music_.startRun(clock_.now());
-    runStart_ = clock_.now();
+    music_.startRun(start);
+    runStart_ = start;
     rendered_ = 0;
   }
 
@@ -111,12 +111,13 @@ class WaveOutSound final : public SoundOutput {
     return muted_;
   }
 
-  // After the bell that still sounds, over whatever else plays.
-  void bell() override {
+  // From start, when the console says it sounds (after the bell that still
+  // sounds), over whatever else plays.
+  void bell(Nanos start) override {
     {
       std::lock_guard held(lock_);
       if (muted_) return;
-      if (!bell_.hasTones()) bell_.startRun(clock_.now());
+      if (!bell_.hasTones()) bell_.startRun(start);
       bell_.append(common::kPcBell);
       startThread();
     }

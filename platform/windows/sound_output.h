@@ -13,8 +13,8 @@ class SoundOutput : public ToneOutput {
  public:
   // Whether tones are heard: a device can be opened and the game is not muted.
   virtual bool heard() const = 0;
-  // The PC's bell tone, over whatever plays.
-  virtual void bell() = 0;
+  // The PC's bell tone from start, over whatever plays.
+  virtual void bell(Nanos start) = 0;
   // Muting silences what plays at once; the game's timing is the same.
   virtual void setMuted(bool muted) = 0;
   virtual bool muted() const = 0;

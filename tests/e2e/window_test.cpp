@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "tests/e2e/game_fixture.h"
 #include "tests/e2e/x_display.h"
 #include "tests/e2e/x_server.h"
+#include "tests/support/null_sink.h"
 
 namespace testing_support {
 namespace {
@@ -84,14 +86,20 @@ class Window : public GameTest {
   }
 
   // The game with no controlling terminal, with --window or without it, on
-  // the test's X server or another.
-  void start(bool windowOption = true, XServer* x = nullptr) {
+  // the test's X server or another, with SDL's dummy audio or the sound
+  // server at pulseServer.
+  void start(bool windowOption = true, XServer* x = nullptr, const std::string& pulseServer = "") {
     if (!x) x = &x_;
     std::vector<std::string> environment;
     environment.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
     environment.push_back("HOME=" + folder_.path());
     environment.push_back("DISPLAY=" + x->name());
-    environment.push_back("SDL_AUDIODRIVER=dummy");
+    if (pulseServer.empty()) {
+      environment.push_back("SDL_AUDIODRIVER=dummy");
+    } else {
+      environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+      environment.push_back("PULSE_SERVER=" + pulseServer);
+    }
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name))
         environment.push_back(std::string(name) + "=" + value);
@@ -379,6 +387,49 @@ TEST_F(Window, AltMMutesAndUnmutesAndTheTitleSaysSo) {
   // Once the game sleeps again, a key it took from Alt+M would show.
   ASSERT_TRUE(pollUntil([&] { return sleepsInPoll(pid_); }, 10s));
   EXPECT_TRUE(waitForFrame(welcomeFrame(), 1s)) << "the game took Alt+M as a key";
+}
+
+// The refusal at the BBS with the 9.6 Baud modem, recorded on a PulseAudio
+// null sink: the dial's bell and the site's, about 0.1 s apart, are heard as
+// two whole bells back to back, on each of 20 dials, each made after the
+// sound device was let go. Slow (a minute and a half) and at the mercy of
+// the machine's load, so not part of the suite: scripts/record-bells runs it.
+TEST_F(Window, DISABLED_TheBbsRefusalRingsTwoWholeBellsOnARecordedNullSink) {
+  constexpr int kDials = 20;
+  std::optional<std::string> pulseaudio = NullSink::binary();
+  ASSERT_TRUE(pulseaudio) << "pulseaudio is not installed";
+  NullSink sink(*pulseaudio, "module-null-sink rate=48000 channels=1");
+  ASSERT_TRUE(sink.record()) << "no recording: the server did not start, or parec is missing";
+  start(true, nullptr, sink.address());
+  std::vector<std::vector<Key>> keys = {{{platform::KeyKind::Modifier, 0}}, keysOf("1\r")};
+  ASSERT_TRUE(waitForFrame(introFrame(), 20s));
+  x_.press(XK_Shift_L);
+  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  x_.press(XK_1);
+  x_.press(XK_Return);
+  ASSERT_TRUE(waitForFrame(frameWhenScriptRunsOut(keys)));
+  int whole = 0;
+  for (int dial = 1; dial <= kDials; ++dial) {
+    SCOPED_TRACE("dial " + std::to_string(dial));
+    // The device is let go half a second after the last sound.
+    ASSERT_TRUE(pollUntil([&] { return !sink.playing(); }, 10s)) << "the device stayed open";
+    std::size_t from = sink.recorded();
+    x_.press(XK_2);
+    x_.press(XK_Return);
+    keys.push_back(keysOf("2\r"));
+    ASSERT_TRUE(waitForFrame(frameWhenScriptRunsOut(keys), 15s));
+    ASSERT_TRUE(pollUntil([&] { return sink.playing(); }, 5s) &&
+                pollUntil([&] { return !sink.playing(); }, 10s))
+        << "the bells did not end";
+    BellStretches bells = bellStretches(sink.samples(from, sink.recorded()));
+    std::printf("dial %2d: bell tone %s\n", dial, bells.describe().c_str());
+    EXPECT_TRUE(bells.twoWholeBells()) << bells.describe();
+    whole += bells.twoWholeBells();
+    x_.press(XK_space);
+    keys.push_back(keysOf(" "));
+    ASSERT_TRUE(waitForFrame(frameWhenScriptRunsOut(keys)));
+  }
+  std::printf("%d of %d dials rang two whole bells\n", whole, kDials);
 }
 
 TEST_F(Window, WithNoDisplayOneLineGoesToStandardErrorAndTheStatusIsOne) {

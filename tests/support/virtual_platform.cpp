@@ -90,7 +90,7 @@ platform::TimeOfDay VirtualPlatform::timeOfDay() {
 }
 
 void VirtualPlatform::append(const platform::Tone& tone) {
-  if (runs.empty()) startRun();
+  if (runs.empty()) startRun(now_);
   runs.back().tones.push_back(tone);
 }
 

@@ -59,8 +59,9 @@ class VirtualPlatform : public platform::Display,
   // Display
   void present(const platform::Cells& cells, const platform::CursorView& cursor,
                const platform::ScreenHistory& history) override;
-  void bell() override {
+  void bell(Nanos start) override {
     bellTimes.push_back(now_);
+    bellStarts.push_back(start);
     bellFrames.push_back(lastFrame);
   }
   void reportLine(std::string_view line) override { reportLines.emplace_back(line); }
@@ -78,7 +79,7 @@ class VirtualPlatform : public platform::Display,
     Nanos start = 0;
     std::vector<platform::Tone> tones;
   };
-  void startRun() override { runs.push_back({now_, {}}); }
+  void startRun(Nanos start) override { runs.push_back({start, {}}); }
   void append(const platform::Tone& tone) override;
   void stop() override { ++stops; }
 
@@ -91,7 +92,8 @@ class VirtualPlatform : public platform::Display,
   platform::CursorView lastCursor{};
   bool cleared = false;  // as of the last present
   int presents = 0;
-  std::vector<Nanos> bellTimes;
+  std::vector<Nanos> bellTimes;             // when each bell was rung
+  std::vector<Nanos> bellStarts;            // when the console says each sounds
   std::vector<platform::Cells> bellFrames;  // the frame each bell came after
   std::vector<std::string> reportLines;
   std::vector<Run> runs;

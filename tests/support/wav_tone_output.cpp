@@ -33,10 +33,10 @@ std::uint32_t getLittleEndian(const std::string& in, std::size_t at, int bytes) 
 
 }  // namespace
 
-void WavToneOutput::startRun() { runs_.push_back({clock_.now(), {}, std::nullopt}); }
+void WavToneOutput::startRun(platform::Nanos start) { runs_.push_back({start, {}, std::nullopt}); }
 
 void WavToneOutput::append(const platform::Tone& tone) {
-  if (runs_.empty()) startRun();
+  if (runs_.empty()) startRun(clock_.now());
   runs_.back().tones.push_back(tone);
 }
 

@@ -16,7 +16,7 @@ class WavToneOutput : public platform::ToneOutput {
  public:
   explicit WavToneOutput(platform::Clock& clock) : clock_(clock) {}
 
-  void startRun() override;
+  void startRun(platform::Nanos start) override;
   void append(const platform::Tone& tone) override;
   void stop() override;
 

@@ -226,4 +226,18 @@ TEST(BellsOfTheGame, EachBeepIsHeardAfterTheFrameBeforeIt) {
   }
 }
 
+// At the BBS the slowest modem is turned away at once: the site's beep comes
+// while the dial's still sounds, and starts exactly as that one ends, which
+// is the start the front end is given to play it at.
+TEST(BellsOfTheGame, TheBbsRefusalsBellStartsAsTheDialsEnds) {
+  GameHarness h;
+  h.setNewGame();
+  h.device.pressWhenIdle(typed("2\r"));
+  EXPECT_EQ(h.runFrom(game::Screen::DialUpMenu), RunEnd::ScriptRanOut);
+  ASSERT_EQ(h.device.bellStarts.size(), 2u) << h.dump();
+  EXPECT_EQ(h.device.bellStarts[0], h.device.bellTimes[0]) << "the dial's bell waited";
+  EXPECT_LT(h.device.bellTimes[1], h.device.bellStarts[0] + kBellLength);
+  EXPECT_EQ(h.device.bellStarts[1], h.device.bellStarts[0] + kBellLength);
+}
+
 }  // namespace

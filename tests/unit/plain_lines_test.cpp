@@ -80,8 +80,8 @@ class PlainFrontEnd : public platform::Display, public platform::Keyboard {
     device_.present(cells, cursor, history);
     plain_.present(cells, cursor, history);
   }
-  void bell() override {
-    device_.bell();
+  void bell(platform::Nanos start) override {
+    device_.bell(start);
     add(plain_.atBell());
     transcript.bell();
   }

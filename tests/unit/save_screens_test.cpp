@@ -74,8 +74,8 @@ TEST_F(SaveScreensTest, SaveWritesTheRecordThenSaysSoBeepsAndShowsTheNewPrompt) 
 // Keeps the status prompt row as the bell found it.
 class BellWatcher : public testing_support::VirtualPlatform {
  public:
-  void bell() override {
-    VirtualPlatform::bell();
+  void bell(platform::Nanos start) override {
+    VirtualPlatform::bell(start);
     std::string row;
     for (int column = 1; column <= platform::kColumns; ++column) {
       row += static_cast<char>(

@@ -86,7 +86,7 @@ int playToFile(const std::string& folder, const std::string& path) {
   if (inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY) < 0) return 2;
   ManualClock clock;  // held at the run's start: nothing is ever due in the past
   auto device = platform::sdl_audio::openSoundDevice(clock);
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   device->append({kTicks, 0, false});
   // The tone, the silence after it and a few buffers of slack.
@@ -253,7 +253,7 @@ TEST(SoundDevice, NeverWaitsForASoundSystemThatDoesNotAnswer) {
             }),
             200ms);
   EXPECT_LT(timed([&] {
-              device->startRun();
+              device->startRun(clock.now());
               device->append({kTicks, kDivisor, true});
               device->stop();
             }),
@@ -269,7 +269,7 @@ TEST(SoundDevice, LeavesADeviceThatCannotBeClosedAtTheEnd) {
   auto audio = FakeAudio::make();
   ManualClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(1, 0));
   audio->blockClose(true);  // its audio thread hangs in the sound server
@@ -290,9 +290,10 @@ class Stream {
   FakeAudio& audio() { return *audio_; }
   // The clock, in samples since 0.
   void at(std::int64_t sample) { clock_.set(nanosOfSample(sample)); }
+  Nanos now() { return clock_.now(); }
   // A run of one tone of ticks, started now; waits until the device is open.
   void run(std::uint16_t ticks) {
-    device_->startRun();
+    device_->startRun(clock_.now());
     device_->append({ticks, kDivisor, true});
     ASSERT_TRUE(audio_->waitFor(1, 0));
   }
@@ -344,7 +345,7 @@ TEST(SoundDevice, StartsEachRunOnItsOwnSampleNotAtABuffersEdge) {
   stream.run(kTicks);
   for (std::int64_t k = 0; k < 3; ++k) stream.pullAt(k * kB);
   stream.at(second);
-  stream.device().startRun();
+  stream.device().startRun(stream.now());
   stream.device().append({kTicks, kDivisor, true});
   for (std::int64_t k = 3; k < 8; ++k)
     stream.pullAt(k * kB + 600);  // a little late, as callbacks are
@@ -395,7 +396,7 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
   Stream stream;
   stream.audio().blockOpen(true);
   stream.at(0);
-  stream.device().startRun();
+  stream.device().startRun(stream.now());
   stream.device().append({ticks, kDivisor, true});
   stream.audio().blockOpen(false);
   ASSERT_TRUE(stream.audio().waitFor(1, 0));
@@ -406,7 +407,7 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
   const std::int64_t secondStart = cameUp + kB + 500;
   ASSERT_GT(secondStart, length);
   stream.at(secondStart);
-  stream.device().startRun();
+  stream.device().startRun(stream.now());
   stream.device().append({ticks, kDivisor, true});
   for (std::int64_t k = 2; k * kB < 2 * length + 4 * kB; ++k) stream.pullAt(cameUp + k * kB);
 
@@ -423,12 +424,12 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
 TEST(SoundDevice, ABellThatComesWhileOneSoundsStartsWhenItEnds) {
   Stream stream;
   stream.at(0);
-  stream.device().bell({kTicks, kDivisor, true});
-  ASSERT_TRUE(stream.audio().waitFor(1, 0));
+  stream.run(kTicks);
   stream.pullAt(0);
   stream.pullAt(kB);
-  stream.at(kB + 300);  // the first bell still sounds
-  stream.device().bell({kTicks, kDivisor, true});
+  stream.at(kB + 300);  // the first bell still sounds: the second starts as it ends
+  stream.device().startRun(nanosOfSample(0) + platform::tickNanos(kTicks));
+  stream.device().append({kTicks, kDivisor, true});
   for (std::int64_t k = 2; k < 8; ++k) stream.pullAt(k * kB);
   std::int64_t first = stream.soundFrom(0);
   ASSERT_GE(first, 0);
@@ -436,6 +437,30 @@ TEST(SoundDevice, ABellThatComesWhileOneSoundsStartsWhenItEnds) {
   EXPECT_TRUE(stream.toneAt(first, 0, length));
   EXPECT_TRUE(stream.toneAt(first + length, 0, length))
       << "the second bell did not follow the first";
+  EXPECT_EQ(stream.soundEnd(first + length), first + sampleOfTick(2 * kTicks));
+}
+
+// The first bell after the device was let go opens it anew, and a sound
+// server may ask for the first buffer late; a second bell started where the
+// first ends still follows it without a break.
+TEST(SoundDevice, ABellThatStartsAsTheOneBeforeEndsFollowsItOnADeviceThatCameUpLate) {
+  const std::int64_t cameUp = sampleAt(90'000'000);
+  Stream stream;
+  stream.audio().blockOpen(true);
+  stream.at(0);
+  stream.device().startRun(stream.now());
+  stream.device().append({kTicks, kDivisor, true});
+  stream.audio().blockOpen(false);
+  ASSERT_TRUE(stream.audio().waitFor(1, 0));
+  stream.at(cameUp / 2);  // rung while the first sounds on the clock
+  stream.device().startRun(nanosOfSample(0) + platform::tickNanos(kTicks));
+  stream.device().append({kTicks, kDivisor, true});
+  for (std::int64_t k = 0; k < 8; ++k) stream.pullAt(cameUp + k * kB);
+  std::int64_t first = stream.soundFrom(0);
+  ASSERT_GE(first, 0);
+  const std::int64_t length = sampleOfTick(kTicks);
+  EXPECT_TRUE(stream.toneAt(first, 0, length)) << "the first bell was cut";
+  EXPECT_TRUE(stream.toneAt(first + length, 0, length)) << "the second did not follow it";
   EXPECT_EQ(stream.soundEnd(first + length), first + sampleOfTick(2 * kTicks));
 }
 
@@ -451,7 +476,7 @@ TEST(SoundDevice, PlaysAtTheVolumeAsked) {
   EXPECT_EQ(stream.played[static_cast<std::size_t>(first)], kAmplitude * 40 / 100);
 }
 
-TEST(SoundDevice, MutedItOpensNothingAndTheBellIsNotHeard) {
+TEST(SoundDevice, MutedItOpensNothingAndIsNotHeard) {
   for (platform::sdl_audio::SoundSettings settings :
        {platform::sdl_audio::SoundSettings{true, 100},
         platform::sdl_audio::SoundSettings{false, 0}}) {
@@ -461,9 +486,8 @@ TEST(SoundDevice, MutedItOpensNothingAndTheBellIsNotHeard) {
     auto device = platform::sdl_audio::openSoundDevice(clock, settings, audio->system(audio));
     EXPECT_TRUE(device->muted());
     EXPECT_FALSE(device->heard());
-    device->startRun();
+    device->startRun(clock.now());
     device->append({kTicks, kDivisor, true});
-    device->bell({kTicks, kDivisor, true});
     device.reset();
     EXPECT_EQ(audio->opens(), 0);
   }
@@ -486,7 +510,7 @@ TEST(SoundDevice, MutingSilencesAtOnceAndTheNextRunAfterUnmutingPlays) {
   EXPECT_EQ(stream.soundFrom(static_cast<std::int64_t>(mutedFrom)), -1)
       << "the muted run came back";
   stream.at(4 * kB);
-  stream.device().startRun();
+  stream.device().startRun(stream.now());
   stream.device().append({kTicks, kDivisor, true});
   for (std::int64_t k = 4; k < 8; ++k) stream.pullAt(k * kB);
   EXPECT_GE(stream.soundFrom(static_cast<std::int64_t>(mutedFrom)), 0);
@@ -498,17 +522,18 @@ TEST(SoundDevice, IsHeardOnceTheLastTryFoundADevice) {
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
   EXPECT_FALSE(device->heard()) << "before the first try";
   EXPECT_EQ(audio->opens(), 0) << "opened before anything was to be played";
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(1, 0));
   ASSERT_TRUE(waitUntil([&] { return device->heard(); }));
   audio->lost = true;  // the sound server ended, and none is there at the next run
   audio->noDevice = true;
-  device->bell({kTicks, kDivisor, true});
+  device->startRun(clock.now());
+  device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(2, 1));
   ASSERT_TRUE(waitUntil([&] { return !device->heard(); }));
   audio->noDevice = false;  // a sound server started
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(3, 1));
   EXPECT_TRUE(waitUntil([&] { return device->heard(); }));
@@ -519,7 +544,7 @@ TEST(SoundDevice, ClosesWhenTheRunIsOverAndOpensForTheNext) {
   platform::common::SystemClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
   for (int run = 1; run <= 2; ++run) {
-    device->startRun();
+    device->startRun(clock.now());
     device->append({3, kDivisor, true});
     ASSERT_TRUE(audio->waitFor(run, run - 1));
     audio->pull();  // the device asks for samples, as an open one does: first its silence
@@ -536,7 +561,7 @@ TEST(SoundDevice, ADeviceThatAsksLateStillPlaysTheRunItWasOpenedFor) {
   ManualClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
   audio->blockOpen(true);
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitForTry());
   clock.set(2'000'000'000);  // the run ended 1.9 s before the device comes up
@@ -552,11 +577,11 @@ TEST(SoundDevice, ReopensALostDeviceAtTheNextRun) {
   auto audio = FakeAudio::make();
   ManualClock clock;  // never moves on: the run never ends, nothing closes for idleness
   auto device = platform::sdl_audio::openSoundDevice(clock, {}, audio->system(audio));
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(1, 0));
   audio->lost = true;  // the sound server was restarted
-  device->startRun();
+  device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(2, 1));
   audio->pull();  // the fresh device's silence
@@ -580,7 +605,7 @@ int videoOutlivesTheDevice() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
   platform::common::SystemClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock);
-  device->startRun();
+  device->startRun(clock.now());
   device->append({58, kDivisor, true});
   if (!waitUntil([] { return sdlRuns(SDL_INIT_AUDIO); })) return 3;
   if (!waitUntil([] { return !sdlRuns(SDL_INIT_AUDIO); })) return 4;
@@ -620,7 +645,7 @@ int wakeUpsWhileWaiting() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   platform::common::SystemClock clock;
   auto device = platform::sdl_audio::openSoundDevice(clock);
-  device->startRun();
+  device->startRun(clock.now());
   device->append({58, kDivisor, true});
   std::this_thread::sleep_for(1500ms);  // the tune, and the device let go of after it
   long before = contextSwitches();

@@ -34,9 +34,9 @@ inline std::string textAt(const platform::Cells& cells, int row, int first = 1,
 
 class WatchedPlatform : public testing_support::VirtualPlatform {
  public:
-  void bell() override {
+  void bell(platform::Nanos start) override {
     statusAtBells.push_back(textAt(lastFrame, 24));
-    VirtualPlatform::bell();
+    VirtualPlatform::bell(start);
   }
   std::vector<platform::Key> waitForKeys(std::optional<platform::Nanos> deadline) override {
     if (!deadline) {

@@ -20,7 +20,7 @@ TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
     platform::Platform p = session->platform(gStorage);
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, {KeyKind::Enter, 0});
-    p.display.bell();
+    p.display.bell(p.clock.now());
     waitForKey(p, report, platform::characterKey('q'));
     return 0;
   });
