@@ -78,8 +78,8 @@ const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 // build, to compare). setOnline(false) makes the server drop every request,
 // as a lost network does; replaceFile(name, text) serves text for the site's
 // file name, as a new version on the server (null: the file again); served() counts the requests
-// for each path since resetServed().
-export async function openBrowser(site, besideSite = null, {firefox = false} = {}) {
+// for each path since resetServed(). env: variables added to the browser's environment.
+export async function openBrowser(site, besideSite = null, {firefox = false, env = {}} = {}) {
   let online = true;
   const replaced = new Map();
   let served = new Map();
@@ -124,13 +124,14 @@ export async function openBrowser(site, besideSite = null, {firefox = false} = {
   let browser;
   if (firefox) {
     browser = await puppeteer.launch({browser: 'firefox', executablePath: findFirefox(), headless: true,
-      userDataDir: profile, defaultViewport});
+      userDataDir: profile, defaultViewport, env: {...process.env, ...env}});
   } else {
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
-    browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport});
+    browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport,
+      env: {...process.env, ...env}});
   }
   return {
     browser,
