@@ -75,6 +75,8 @@ function heardSounds(file) {
   return {sounds, length: samples.length};
 }
 const ms = (samples) => samples * 1000 / kRate;
+const markerPlayed = (page) => waitUntil('the marker played', () => page.evaluate(() => window.tuneLog.marker),
+  (marker) => marker !== null);
 
 // Before the page's scripts: the page's audio context is kept where the
 // test code finds it.
@@ -90,10 +92,12 @@ function keepAudioContext() {
 
 // On the started page: each run's start and each tone as the game gives
 // them to the page (on the page's clock, the game's too), when the intro's
-// picture shows, and playMarker(), which waits for the last tone's end,
-// watches the context and plays a 10 ms marker 100 ms later, giving its time.
+// picture shows, and the marker: once the screen shows the text log.markOn,
+// the page's test code waits for the last tone's end, watches the context
+// and plays a 10 ms marker 100 ms later; log.marker is its time. (All in the
+// page: the context rests a second after the last tone.)
 function watchTones() {
-  const log = {runs: [], tones: [], pictureAt: null};
+  const log = {runs: [], tones: [], pictureAt: null, markOn: 'Press any key', marker: null};
   window.tuneLog = log;
   const page = vornakesterPage;
   const {startRun, playSamples, drawRows} = page;
@@ -111,13 +115,17 @@ function watchTones() {
     if (log.pictureAt === null && window.vornakester.screenText().includes('Press any key')) {
       log.pictureAt = performance.now();
     }
+    if (log.markOn && window.vornakester.screenText().includes(log.markOn)) {
+      log.markOn = null;
+      playMarker().then((marker) => { log.marker = marker; });
+    }
   };
-  window.playMarker = async () => {
+  async function playMarker() {
     const {audio} = window.tuneTest;
     const pause = () => new Promise((resolve) => setTimeout(resolve, 0));
     while (performance.now() < log.tones.at(-1).end + 30) await pause();
     let lead = -Infinity;
-    for (const until = performance.now() + 400; performance.now() < until; await pause()) {
+    for (const until = performance.now() + 300; performance.now() < until; await pause()) {
       lead = Math.max(lead, audio.currentTime - performance.now() / 1000);
     }
     const buffer = audio.createBuffer(1, 480, 48000);
@@ -128,7 +136,7 @@ function watchTones() {
     const at = performance.now() + 100;
     marker.start(at / 1000 + lead);
     return {at, state: audio.state};
-  };
+  }
 }
 
 // The marker's sound, once the recording has it, and the sounds before it
@@ -172,7 +180,7 @@ try {
     await waitFor(page, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
     const tones = await waitUntil('the tune\'s eight notes', () => page.evaluate(() => window.tuneLog.tones),
       (seen) => seen.length === 8);
-    const marker = await page.evaluate(() => window.playMarker());
+    const marker = await markerPlayed(page);
     assert.equal(marker.state, 'running');
     const heard = await heardAgainstTimes(recording, next, marker, tones);
     next = heard.next;
@@ -183,7 +191,7 @@ try {
       assert.ok(Math.abs(sound.end - tones[i].end) <= kTolerance, `note ${i + 1} ends ${sound.end - tones[i].end} ms off`);
     });
     const pictureAt = await page.evaluate(() => window.tuneLog.pictureAt);
-    report.push(`the picture showed ${(pictureAt - heard.played[7].first).toFixed(1)} ms after the last note was heard to start`);
+    report.push(`the picture showed at ${(pictureAt - heard.played[7].first).toFixed(1)} ms from the last note's heard start`);
     // The game shows it as the last note comes: after the seventh, while the last one sounds.
     assert.ok(pictureAt >= heard.played[6].end, 'the picture came before the seventh note ended');
     assert.ok(pictureAt <= heard.played[7].end, 'the picture came after the tune');
@@ -197,16 +205,20 @@ try {
     await type(page, '1\r');
     await waitForPrompt(page, 18, 'Choice (1-7):');
     await rested();
-    const from = await page.evaluate(() => window.tuneLog.tones.length);
+    const from = await page.evaluate(() => {
+      window.tuneLog.marker = null;
+      window.tuneLog.markOn = 'Connected to Eleeto Grammar School';
+      return window.tuneLog.tones.length;
+    });
     await type(page, '1\r');
     await waitForRow(page, 6, 'Connected to Eleeto Grammar School');
     await waitForPrompt(page, 12, 'Choice (1-2):');
+    const marker = await markerPlayed(page);
     const tones = (await page.evaluate(() => window.tuneLog.tones)).slice(from);
-    const marker = await page.evaluate(() => window.playMarker());
     assert.equal(marker.state, 'running');
     const heard = await heardAgainstTimes(recording, next, marker, tones);
-    // Each sound heard is the end of a tone: the first whole tone heard and
-    // all after it are whole and at their times.
+    // The first sound heard may be a tone cut at its start (the sound was
+    // starting again); every tone after it is heard whole, at its time.
     const firstHeard = tones.findIndex((tone) => tone.end > heard.played[0].first);
     const whole = heard.played.slice(1);
     const wholeTones = tones.slice(firstHeard + 1);

@@ -78,7 +78,7 @@ const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 // build, to compare). setOnline(false) makes the server drop every request,
 // as a lost network does; replaceFile(name, text) serves text for the site's
 // file name, as a new version on the server (null: the file again); served() counts the requests
-// for each path since resetServed(). env: variables added to the browser's environment.
+// for each path since resetServed(). env: variables added to Firefox's environment.
 export async function openBrowser(site, besideSite = null, {firefox = false, env = {}} = {}) {
   let online = true;
   const replaced = new Map();
@@ -130,8 +130,7 @@ export async function openBrowser(site, besideSite = null, {firefox = false, env
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
-    browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport,
-      env: {...process.env, ...env}});
+    browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, defaultViewport});
   }
   return {
     browser,
