@@ -242,7 +242,10 @@ try {
   failed = true;
 } finally {
   await close();
+  // The recorder ends before its server, which it would report.
+  const recorded = new Promise((resolve) => recorder.once('exit', resolve));
   recorder.kill();
+  await recorded;
   server.kill();
   rmSync(folder, {recursive: true, force: true});
 }
