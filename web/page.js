@@ -300,11 +300,6 @@ var vornakesterPage = (function () {
       if (waitingForKey && !sources.size && !due.length && audio.state === 'running') audio.suspend();
     }, kRestAfter);
   }
-  function notWaitingForKey() {
-    waitingForKey = false;
-    clearTimeout(restTimer);
-    restTimer = null;
-  }
 
   function seeLead() {
     if (!audio || audio.state !== 'running') return;
@@ -596,11 +591,12 @@ var vornakesterPage = (function () {
     waitForEvent(milliseconds, forKey) {
       ++waits;
       seeLead();
+      waitingForKey = forKey;
       if (forKey) {
-        waitingForKey = true;
         restAudio();
       } else {
-        notWaitingForKey();
+        clearTimeout(restTimer);
+        restTimer = null;
       }
       fitKeyboardToPrompt();
       return new Promise((resolve) => {
