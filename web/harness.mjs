@@ -80,8 +80,10 @@ const kServedPages = {...kReferencePages, 'one blank canvas': kBlankCanvasPage};
 // setOnline(false) makes the server drop every request, as a lost network
 // does; replaceFile(name, text) serves text for the site's file name, as a
 // new version on the server (null: the file again); served() counts the
-// requests for each path since resetServed().
-export async function openBrowser(site, besideSite = null, {firefox = false, screenReader = false} = {}) {
+// requests for each path since resetServed(). env: variables added to
+// Firefox's environment.
+export async function openBrowser(site, besideSite = null,
+  {firefox = false, screenReader = false, env = {}} = {}) {
   let online = true;
   const replaced = new Map();
   let served = new Map();
@@ -126,7 +128,7 @@ export async function openBrowser(site, besideSite = null, {firefox = false, scr
   let browser;
   if (firefox) {
     browser = await puppeteer.launch({browser: 'firefox', executablePath: findFirefox(), headless: true,
-      userDataDir: profile, defaultViewport});
+      userDataDir: profile, defaultViewport, env: {...process.env, ...env}});
   } else {
     const args = [screenReader ? '--force-renderer-accessibility' : '--headless', '--disable-gpu',
       '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',

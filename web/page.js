@@ -261,43 +261,121 @@ var vornakesterPage = (function () {
 
   // Browsers start sound only after a gesture: the start screen's key or
   // tap makes the audio context (with ?autostart, the first key or tap
-  // does); until then the game runs silent.
+  // does); until then the game runs silent. The game starts once the sound
+  // runs (Firefox takes up to seconds to start it), so the intro's tune is
+  // heard in step.
+  //
+  // Each tone goes where the game's clock puts it. The page's clock
+  // (performance.now(), the game's clock too) and the context's time are
+  // tied by the lead, the context's time less the page's: the context's time
+  // moves in steps of its render blocks (18.7 ms in Firefox) and reaches the
+  // page late, so the lead taken is the largest seen since the context last
+  // started, falling slowly while unseen (a context's clock may lose time
+  // against the page's). A tone that comes while the context is not running
+  // waits for it; one whose start has passed plays from where it is due, or
+  // not at all, never late.
+  const kSoundStartLimit = 3000;  // ms the game waits for the sound to start
+  const kDelay = 0.01;  // s from a tone's time to its start in the context, so one due now starts whole
+  const kLeadFall = 0.0005;  // s a second the lead may fall while unseen
+  const kRestAfter = 1000;  // ms at a prompt, with nothing sounding, before the sound rests
   let audio = null;
-  let runStart = null;
-  const sources = new Set();
+  let soundMayStart = null;
+  const soundStarted = new Promise((resolve) => { soundMayStart = resolve; });
+  let lead = null;  // in s, while the context runs
+  let leadSeenAt = 0;  // on the page's clock, in ms
+  let runStart = 0;  // the run's start on the page's clock, in ms
+  const sources = new Set();  // the tones placed and not ended
+  let due = [];  // tones waiting for the context to run: {buffer, at}
+  let waitingForKey = false;  // the game waits for a key with no time limit
   let restTimer = null;
   let tonesPlayed = 0;
 
   function unlockAudio() {
-    if (audio) return;
+    if (audio) {
+      wakeAudio();
+      return;
+    }
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
+    if (!Context) {
+      soundMayStart();
+      return;
+    }
     audio = new Context();
-    restAudio();
+    audio.addEventListener('statechange', () => {
+      lead = null;
+      if (audio.state !== 'running') return;
+      soundMayStart();
+      seeLead();
+      const waiting = due;
+      due = [];
+      for (const tone of waiting) place(tone.buffer, tone.at);  // (no destructuring here: Debian's emscripten minifies it wrongly)
+      restAudio();
+    });
+    setTimeout(soundMayStart, kSoundStartLimit);
+    if (audio.state === 'running') soundMayStart();
+  }
+  // With ?autostart the game starts at once, silent until the first key.
+  function waitForSound() {
+    if (begun && !audio) soundMayStart();
+    addRunDependency('vornakester-sound');
+    soundStarted.then(() => removeRunDependency('vornakester-sound'));
   }
 
-  // Stops the audio device a while after the last tone, so an idle page
-  // does no audio work.
-  function restAudio() {
+  // A key or a tap: the next tune may follow it, so a resting context
+  // starts again now (Firefox takes half a second).
+  function wakeAudio() {
     clearTimeout(restTimer);
+    restTimer = null;
+    if (audio.state === 'suspended') audio.resume();
+  }
+
+  // Suspends the context a while after the last tone and the last key
+  // while the game waits for a key, so an idle page does no audio work;
+  // the game's own pauses keep it running for the tune that follows them.
+  function restAudio() {
+    if (!audio || restTimer || !waitingForKey || sources.size || due.length) return;
     restTimer = setTimeout(() => {
-      if (!sources.size && audio.state === 'running') audio.suspend();
-    }, 1000);
+      restTimer = null;
+      if (waitingForKey && !sources.size && !due.length && audio.state === 'running') audio.suspend();
+    }, kRestAfter);
+  }
+
+  function seeLead() {
+    if (!audio || audio.state !== 'running') return;
+    const now = performance.now();
+    const seen = audio.currentTime - now / 1000;
+    lead = lead === null ? seen : Math.max(seen, lead - (now - leadSeenAt) / 1000 * kLeadFall);
+    leadSeenAt = now;
+  }
+
+  // Starts a tone due at the page's time at (ms), or what is still to come of it.
+  function place(buffer, at) {
+    seeLead();
+    const when = at / 1000 + lead + kDelay;
+    const late = Math.max(0, (performance.now() - at) / 1000 - kDelay);
+    if (late >= buffer.duration) return;
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    source.onended = () => {
+      sources.delete(source);
+      restAudio();
+    };
+    sources.add(source);
+    source.start(when + late, late);
   }
 
   function startRun() {
+    runStart = performance.now();
     if (!audio) return;
-    clearTimeout(restTimer);
+    seeLead();
     if (audio.state === 'suspended') audio.resume();
-    runStart = audio.currentTime + 0.01;
   }
 
   // Silence, and a new run from now.
   function stopSound() {
-    for (const source of sources) source.stop();
-    sources.clear();
-    if (!audio) return;
-    runStart = audio.currentTime + 0.01;
+    stopTones();
+    runStart = performance.now();
     restAudio();
   }
 
@@ -309,6 +387,7 @@ var vornakesterPage = (function () {
   function stopTones() {
     for (const source of sources) source.stop();
     sources.clear();
+    due = [];
   }
   function showMute() {
     muteButton.textContent = muted ? 'Unmute' : 'Mute';
@@ -324,22 +403,18 @@ var vornakesterPage = (function () {
   });
 
   function playSamples(pointer, count, startSample) {
-    if (!audio || runStart === null || muted) return;
-    clearTimeout(restTimer);
+    if (!audio || muted) return;
     const buffer = audio.createBuffer(1, count, kSampleRate);
     const channel = buffer.getChannelData(0);
     const samples = HEAP16.subarray(pointer >> 1, (pointer >> 1) + count);
     for (let i = 0; i < count; ++i) channel[i] = samples[i] / 32768;
-    const source = audio.createBufferSource();
-    source.buffer = buffer;
-    source.connect(audio.destination);
-    source.onended = () => {
-      sources.delete(source);
-      if (!sources.size) restAudio();
-    };
-    sources.add(source);
     ++tonesPlayed;
-    source.start(runStart + startSample / kSampleRate);
+    const at = runStart + startSample * 1000 / kSampleRate;
+    if (audio.state === 'running') {
+      place(buffer, at);
+    } else {
+      due.push({buffer, at});
+    }
   }
 
   // The start screen: one key or tap, which also lets the sound play, and
@@ -515,7 +590,7 @@ var vornakesterPage = (function () {
     }, () => {});  // a picture that cannot be fetched has said so; the game does not start
   }
 
-  Module['preRun'] = [waitForPictures];
+  Module['preRun'] = [waitForPictures, waitForSound];
   Module['preRun'].push(() => {
     if (begun) return;
     waitingToBegin = true;
@@ -592,12 +667,23 @@ var vornakesterPage = (function () {
         setTimeout(afterFirstFrame, 0);
       }
     },
-    waitForEvent(milliseconds) {
+    // forKey: the game waits for a key with no time limit (at a prompt,
+    // whose cursor wakes it for each blink).
+    waitForEvent(milliseconds, forKey) {
       ++waits;
+      seeLead();
+      waitingForKey = forKey;
+      if (forKey) {
+        restAudio();
+      } else {
+        clearTimeout(restTimer);
+        restTimer = null;
+      }
       fitKeyboardToPrompt();
       return new Promise((resolve) => {
         const timer = milliseconds >= 0 ? setTimeout(done, milliseconds) : null;
         function done() {
+          seeLead();
           clearTimeout(timer);
           wake = null;
           resolve();

@@ -13,8 +13,8 @@
 // The page's side of each call lives in web/page.js.
 EM_JS(void, jsDrawRows, (const std::uint32_t* rgba, int firstRow, int rowCount),
       { vornakesterPage.drawRows(rgba, firstRow, rowCount); });
-EM_ASYNC_JS(void, jsWaitForEvent, (double milliseconds),
-            { await vornakesterPage.waitForEvent(milliseconds); });
+EM_ASYNC_JS(void, jsWaitForEvent, (double milliseconds, bool forKey),
+            { await vornakesterPage.waitForEvent(milliseconds, forKey); });
 EM_JS(void, jsStartRun, (), { vornakesterPage.startRun(); });
 EM_JS(void, jsPlaySamples, (const std::int16_t* samples, int count, double startSample),
       { vornakesterPage.playSamples(samples, count, startSample); });
@@ -48,9 +48,10 @@ void WebSession::takeEvents(std::vector<Key>& keys) {
   arrived_.clear();
 }
 
-// Asleep in the browser's event loop; a key arrives through keyDown.
+// Asleep in the browser's event loop; a key arrives through keyDown. The
+// page lets the sound rest only while the game waits for a key.
 void WebSession::sleep(std::optional<int> milliseconds, std::vector<Key>&) {
-  jsWaitForEvent(milliseconds ? static_cast<double>(*milliseconds) : -1.0);
+  jsWaitForEvent(milliseconds ? static_cast<double>(*milliseconds) : -1.0, waitingForKey_);
 }
 
 void WebSession::present(const Cells& cells, const CursorView& cursor,
@@ -65,6 +66,7 @@ void WebSession::bell(Nanos start) {
 }
 
 std::vector<Key> WebSession::waitForKeys(std::optional<Nanos> deadline) {
+  waitingForKey_ = !deadline;
   if (!deadline) sendPlainLines(plain_.atKeyWait());
   std::vector<Key> keys = PixelFrontEnd::waitForKeys(deadline);
   plain_.keysArrived(keys);

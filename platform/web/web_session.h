@@ -60,6 +60,7 @@ class WebSession final : public common::PixelFrontEnd, public ToneOutput {
   std::vector<Key> arrived_;
   Nanos runStart_ = 0;         // when the run started, on the clock
   std::int64_t runTicks_ = 0;  // ticks appended since the run started
+  bool waitingForKey_ = false;  // the game waits for a key with no time limit
 };
 
 }  // namespace platform::web
