@@ -59,9 +59,11 @@ bool terminalTakesTitle(const std::optional<TerminfoEntry>& terminfo) {
 // The terminal puts its own cursor colour back by itself (OSC 112): where
 // its entry says it can (Cs: xterm, alacritty, tmux), and in those that say
 // they are xterm. OSC 112 gives back the configured colour, not one set
-// while the shell ran, and st ignores it: the colour the terminal tells when
-// asked at start is what goes back where it tells one.
+// while the shell ran, and st ignores it although newer entries of st give
+// it Cs (ncurses 6.5): the colour the terminal tells when asked at start is
+// what goes back where it tells one.
 bool terminalResetsCursorColour(const std::optional<TerminfoEntry>& terminfo) {
+  if (termName() == "st" || termStartsWithOneOf({"st-"})) return false;
   return terminfo->strings.contains("Cs") || termStartsWithOneOf({"xterm"});
 }
 
