@@ -74,10 +74,9 @@ void restoreConsole() {
   SetConsoleTitleW(gState.title.c_str());
 }
 
-// Ctrl+Break, which the console always sends as a signal, and Ctrl+C where
-// it comes as one too (wine sends it so even with processed input off, when
-// Windows gives it as a key event), taken by the control handler for the
-// waiting game.
+// Ctrl+Break and Ctrl+C, which the console sends as signals with processed
+// input on, taken by the control handler for the waiting game (a console that
+// gives Ctrl+C as a key event instead is read as the break too).
 HANDLE gBreakEvent = nullptr;
 std::atomic<int> gBreaks{0};
 
@@ -378,9 +377,13 @@ bool takeConsole(std::string& error) {
   }
   if (SetConsoleScreenBufferInfoEx(gState.gameBuffer, &game)) gState.paletteChanged = true;
   SetConsoleActiveScreenBuffer(gState.gameBuffer);
-  // Keys one by one, Ctrl+C among them as a key, resizes as events, and
-  // no mouse selection that would freeze the output.
-  SetConsoleMode(gState.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  // Keys one by one, resizes as events, and no mouse selection that would
+  // freeze the output. Processed input makes Ctrl+C the control handler's
+  // signal, which the game takes as its break (ReadConsoleInputW still gives
+  // every other key as it is typed); without it wine 10 drops a Ctrl+C from a
+  // terminal altogether.
+  SetConsoleMode(gState.input,
+                 ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   SetConsoleTitleW(L"Vornakester");
   return true;
 }
