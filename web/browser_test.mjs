@@ -5,7 +5,10 @@
 // way; then two tabs share one store, a browser without IndexedDB, or with
 // one that refuses to write, keeps its saves in memory through the page's
 // own restart, and a save goes out and back in as the desktop game's
-// file. The idle figures are web/idle_benchmark.mjs's.
+// file; phones of 320 to 390 px get whole controls of at least 44x44 px, a
+// landscape phone with its keyboard up gives the screen the height, and the
+// controls wear the PC's colours in each state. The idle figures are
+// web/idle_benchmark.mjs's.
 //
 //   node browser_test.mjs SITE_FOLDER   (CHROMIUM=path overrides the browser;
 //   DESKTOP_SAVE=path the desktop game's save tool, by default the one
