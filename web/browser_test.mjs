@@ -5,7 +5,10 @@
 // way; then two tabs share one store, a browser without IndexedDB, or with
 // one that refuses to write, keeps its saves in memory through the page's
 // own restart, and a save goes out and back in as the desktop game's
-// file. The idle figures are web/idle_benchmark.mjs's.
+// file; phones of 320 to 390 px get whole controls of at least 44x44 px, a
+// landscape phone with its keyboard up gives the screen the height, and the
+// controls wear the PC's colours in each state. The idle figures are
+// web/idle_benchmark.mjs's.
 //
 //   node browser_test.mjs SITE_FOLDER   (CHROMIUM=path overrides the browser;
 //   DESKTOP_SAVE=path the desktop game's save tool, by default the one
@@ -773,7 +776,7 @@ try {
     await phone.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
     const {wide, wideKeys, controls} = await waitUntil('the screen fitted to landscape', async () => ({
       wide: await canvasLook(phone), wideKeys: await boxOf(phone, '#keys'),
-      controls: await boxOf(phone, '#controls')}), (seen) => seen.wide.width > 400 &&
+      controls: await boxOf(phone, '#under')}), (seen) => seen.wide.width > 400 &&
       seen.wide.bottom <= seen.wideKeys.top && seen.controls.bottom <= 390);
     assert.ok(wide.top >= 0 && wide.bottom <= wideKeys.top && controls.bottom <= 390,
       JSON.stringify({wide, wideKeys, controls}));
@@ -781,6 +784,153 @@ try {
     await phone.tap('#keys [data-key="c"]');
     await waitFor(phone, 'the break stop', (lines) =>
       lines.some((line) => line.startsWith('Choice (1-7):  *Break*')));
+    await context.close();
+  });
+
+  // A phone's page, started with a tap, at the intro's picture.
+  async function startPhone(context, width, height) {
+    const phone = await context.newPage();
+    watch(phone);
+    await phone.setViewport({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await phone.goto(url);
+    await phone.waitForFunction(() => window.vornakester && document.getElementById('message').textContent === '');
+    await phone.tap('#start');
+    await waitFor(phone, "the intro's picture", (rows) => row(rows, 23).includes('Press any key'));
+    return phone;
+  }
+
+  // The page's shown controls (its buttons and the checkbox's label): each
+  // one's id or text, its box, and whether its text overflows it.
+  const shownControls = (page) => page.evaluate(() => [...document.querySelectorAll('main button, main label')]
+    .filter((control) => control.getClientRects().length > 0).map((control) => {
+      const box = control.getBoundingClientRect();
+      return {name: control.id || control.textContent, left: box.left, top: box.top, right: box.right,
+        bottom: box.bottom, width: box.width, height: box.height,
+        clipped: control.scrollWidth > control.clientWidth || control.scrollHeight > control.clientHeight};
+    }));
+  function checkTouchTargets(controls, width, height) {
+    for (const control of controls) {
+      const label = `${width}x${height}: ${JSON.stringify(control)}`;
+      assert.ok(control.left >= 0 && control.top >= 0 && control.right <= width + 0.5 &&
+        control.bottom <= height + 0.5, `outside the window at ${label}`);
+      assert.ok(control.width >= 44 && control.height >= 44, `smaller than 44x44 at ${label}`);
+      assert.ok(!control.clipped, `its text cut off at ${label}`);
+    }
+  }
+
+  await step('a narrow phone: every key and control whole, in the window and at least 44x44; the turn said once', async () => {
+    const context = await browser.createBrowserContext();
+    const kKeys = ['Escape', 'Tab', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'Insert', 'Delete', 'Enter', 'c'];
+    const hint = (page) => page.evaluate(() => {
+      const line = document.getElementById('turn-hint');
+      const text = document.createRange();
+      text.selectNodeContents(line);
+      return {shown: line.getClientRects().length > 0, text: line.textContent, lines: text.getClientRects().length};
+    });
+    for (const [width, height] of [[320, 568], [360, 740], [390, 844]]) {
+      const phone = await startPhone(context, width, height);
+      const controls = await waitUntil(`the controls laid out at ${width}`, () => shownControls(phone),
+        (seen) => ['full-screen', 'mute', 'reader-lines', 'download-save', 'load-save']
+          .every((name) => seen.some((control) => control.name === name)));
+      const keyNames = await phone.$$eval('#keys button', (buttons) => buttons.filter((button) =>
+        button.getClientRects().length > 0).map((button) => button.dataset.key));
+      assert.deepEqual(keyNames, kKeys);
+      checkTouchTargets(controls, width, height);
+      assert.ok((await canvasLook(phone)).bottom <= (await boxOf(phone, '#keys')).top);
+      // The first portrait visit says that turning the phone gives more, in one line; later ones do not.
+      if (width === 320) {
+        assert.deepEqual(await waitUntil('the turn hint', () => hint(phone), (seen) => seen.shown),
+          {shown: true, text: 'Turn the phone for a larger screen.', lines: 1});
+      } else {
+        assert.equal((await hint(phone)).shown, false);
+      }
+      await phone.close();
+    }
+    await context.close();
+  });
+
+  await step('a landscape phone with its keyboard up: the screen takes the height, the keys beside it, the rest folded', async () => {
+    const context = await browser.createBrowserContext();
+    const phone = await startPhone(context, 640, 360);
+    const look = () => Promise.all([canvasLook(phone), shownControls(phone)]);
+    const [, before] = await waitUntil('the controls under the screen', look,
+      ([, controls]) => controls.some((control) => control.name === 'mute'));
+    checkTouchTargets(before, 640, 360);
+    // The keyboard comes up over the text input, which has the focus, and the page is 160 px high.
+    assert.ok(await phone.evaluate(() => document.activeElement === document.getElementById('typing')));
+    await phone.setViewport({width: 640, height: 160, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    const [canvas, controls] = await waitUntil('the screen given the height', look,
+      ([seen]) => seen.bottom <= 160 && seen.height > 150);
+    assert.ok(canvas.top >= 0 && canvas.bottom <= 160 && canvas.height > 150, JSON.stringify(canvas));
+    assert.deepEqual(controls.map((control) => control.name),
+      ['Esc', 'Tab', '←', '→', 'Home', 'End', 'Ins', 'Del', 'Enter', 'Break']);
+    checkTouchTargets(controls, 640, 160);
+    const keys = await boxOf(phone, '#keys');
+    assert.ok(keys.left >= canvas.right || keys.right <= canvas.left, JSON.stringify({canvas, keys}));
+    await phone.tap('#keys [data-key="Escape"]');  // still the game's: Escape passes the intro
+    await waitForPrompt(phone, 14, 'Choice (1-4):');
+    // The keyboard down again: the rows come back under the screen.
+    await phone.setViewport({width: 640, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    const [, after] = await waitUntil('the controls back', look,
+      ([seen, shown]) => seen.height < 250 && shown.some((control) => control.name === 'mute'));
+    checkTouchTargets(after, 640, 360);
+    await context.close();
+  });
+
+  await step('the controls wear the PC palette in every state, with a visible focus, and keep their names', async () => {
+    const kPalette = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+      '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff']
+      .map((hex) => `rgb(${[1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16)).join(', ')})`);
+    const context = await browser.createBrowserContext();
+    const player = await context.newPage();
+    watch(player);
+    await player.goto(url + '?autostart');
+    await passIntro(player, 'Shift');
+    const colours = (selector) => player.$eval(selector, (element) => {
+      const style = getComputedStyle(element);
+      return {color: style.color, background: style.backgroundColor, border: style.borderTopColor,
+        outline: [style.outlineStyle, style.outlineWidth, style.outlineColor]};
+    });
+    const inPalette = (seen, what) => {
+      for (const part of ['color', 'background', 'border']) {
+        assert.ok(kPalette.includes(seen[part]), `${what}: ${part} ${seen[part]} is not a PC colour`);
+      }
+      assert.notEqual(seen.color, seen.background, `${what}: text and background alike`);
+    };
+    const plain = await colours('#full-screen');
+    inPalette(plain, 'a button');
+    assert.equal(plain.outline[0], 'none');
+    await player.hover('#full-screen');
+    const hovered = await colours('#full-screen');
+    inPalette(hovered, 'a button under the pointer');
+    assert.notDeepEqual(hovered, plain);
+    await player.click('#mute');
+    const pressed = await waitUntil('Mute pressed', () => colours('#mute'), (seen) => seen.background !== plain.background);
+    inPalette(pressed, 'the pressed Mute');
+    await player.$eval('#full-screen', (button) => { button.disabled = true; });
+    const disabled = await colours('#full-screen');
+    inPalette(disabled, 'a disabled button');
+    assert.notEqual(disabled.color, plain.color);
+    await player.$eval('#full-screen', (button) => { button.disabled = false; });
+    // The keys' way in: F2, then Tab; each control focused shows an outline of a bright PC colour.
+    await player.mouse.move(0, 0);
+    await player.keyboard.press('F2');
+    for (const id of ['download-save', 'load-save', 'full-screen', 'mute', 'read-lines']) {
+      assert.equal(await player.evaluate(() => document.activeElement.id), id);
+      const [style, width, colour] = (await colours('#' + id)).outline;
+      assert.equal(style, 'solid', id);
+      assert.ok(parseFloat(width) >= 2, `${id}: an outline ${width} wide`);
+      assert.ok(kPalette.includes(colour) && colour !== 'rgb(0, 0, 0)', `${id}: an outline of ${colour}`);
+      await player.keyboard.press('Tab');
+    }
+    // Their names and states as a screen reader has them.
+    const named = [];
+    (function find(node) {
+      if (node.role === 'button' || node.role === 'checkbox') named.push([node.name, node.pressed ?? node.checked]);
+      for (const child of node.children || []) find(child);
+    })(await player.accessibility.snapshot());
+    assert.deepEqual(named, [['Download save', undefined], ['Load save', undefined], ['Full screen', undefined],
+      ['Unmute', true], ['Lines for screen readers', true]]);
     await context.close();
   });
 

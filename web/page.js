@@ -17,7 +17,8 @@ var vornakesterPage = (function () {
   const keys = document.getElementById('keys');
   const status = document.getElementById('status');
   const message = document.getElementById('message');
-  const controls = document.getElementById('controls');
+  const under = document.getElementById('under');
+  const turnHint = document.getElementById('turn-hint');
   const restart = document.getElementById('restart');
   const reload = document.getElementById('reload');
   const fullScreen = document.getElementById('full-screen');
@@ -183,6 +184,29 @@ var vornakesterPage = (function () {
   let shownPixels = null;  // where in the game's memory its last frame is, as RGBA bytes
   let source = null;  // made at the first scale other than one: the pixels one to one
 
+  // A phone's keyboard is up while the screen's text input has the focus
+  // and the room has shrunk: the visual viewport below the page's (most
+  // phones), or the page below the tallest it has been at this width (a
+  // browser that resizes the page for the keyboard). Then the screen takes
+  // the room: the rows under it fold away, and in landscape the keys stand
+  // beside it.
+  const kKeyboardHeight = 80;  // CSS px: less is a browser's bar coming and going
+  const tallest = new Map();  // the page's height by its width
+  function keyboardUp() {
+    const view = window.visualViewport;
+    const height = window.innerHeight;
+    const width = window.innerWidth;
+    tallest.set(width, Math.max(tallest.get(width) || 0, height));
+    if (keys.hidden || document.activeElement !== typing) return false;
+    return Boolean(view && view.height < height - kKeyboardHeight) ||
+      height < tallest.get(width) - kKeyboardHeight;
+  }
+
+  // In portrait a phone's screen is small: the page says once (not again
+  // on later visits) that turning the phone gives a larger one.
+  const kTurnHintKey = 'vornakester.turnHintSaid';
+  let turnHintDue = false;  // until the remembered choices are read, after the first frame
+
   function fit() {
     const view = window.visualViewport;
     const width = view ? view.width : window.innerWidth;
@@ -190,10 +214,21 @@ var vornakesterPage = (function () {
     main.style.width = width + 'px';
     main.style.height = height + 'px';
     main.style.transform = view ? `translate(${view.offsetLeft}px, ${view.offsetTop}px)` : '';
+    const folded = keyboardUp();
+    const beside = folded && width > height;
+    main.classList.toggle('folded', folded);
+    main.classList.toggle('beside', beside);
+    const portraitPhone = !keys.hidden && height > width;
+    if (turnHintDue && !keys.hidden && !portraitPhone) turnHintDue = false;  // turned: said enough
+    const turnHintShown = turnHintDue && portraitPhone;
+    if (turnHintShown && turnHint.hidden) remember(kTurnHintKey, 'said');
+    turnHint.hidden = !turnHintShown;
     const ratio = window.devicePixelRatio || 1;
-    const below = (keys.hidden ? 0 : keys.offsetHeight) + status.offsetHeight + controls.offsetHeight;
+    const keysHeight = keys.hidden || beside ? 0 : keys.offsetHeight;
+    const below = keysHeight + (folded ? 0 : under.offsetHeight);
+    const aside = beside ? keys.offsetWidth + 8 : 0;  // the keys and main's gap
     const room = Math.max(1, height - below - 2);
-    const largest = Math.min(width * ratio / kWidth, room * ratio / kHeight);
+    const largest = Math.min((width - aside) * ratio / kWidth, room * ratio / kHeight);
     const whole = Math.floor(largest);
     const scale = whole >= ratio ? whole : largest;
     canvas.style.width = kWidth * scale / ratio + 'px';
@@ -238,6 +273,10 @@ var vornakesterPage = (function () {
     }, {once: true});
   }
   window.addEventListener('resize', fit);
+  // The lines and buttons under the screen come and go (the save's line,
+  // "Start again"), and wrap as the window narrows: the screen takes what
+  // they leave.
+  if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(under);
   // (Debian's emscripten minifies no optional chaining.)
   if (window.visualViewport) {
     window.visualViewport.addEventListener('resize', fit);
@@ -613,6 +652,8 @@ var vornakesterPage = (function () {
     if (afterFirstFrameDone) return;
     afterFirstFrameDone = true;
     showReadLines(rememberedReadLines());
+    turnHintDue = remembered(kTurnHintKey) !== 'said';
+    fit();
     if (rememberedMuted() && !muted) {
       muted = true;
       stopTones();

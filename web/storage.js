@@ -103,7 +103,6 @@ var vornakesterStorage = (function () {
       note = document.createElement('p');
       note.id = 'storage-note';
       note.setAttribute('role', 'status');
-      note.style.margin = '4px 0 0';
       const status = document.getElementById('status');
       status.parentNode.insertBefore(note, status.nextSibling);
     }
