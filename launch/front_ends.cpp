@@ -99,18 +99,14 @@ constexpr std::array kFrontEnds = {
 
 std::span<const FrontEndEntry> frontEnds() { return kFrontEnds; }
 
-int playOnFrontEnd(const Launch& start, platform::Storage& storage,
-                   const platform::common::PlayGame& game) {
-  platform::common::FrontEndOptions options;
-  if (start.colours) options.pcColours = *start.colours == CommandLine::Colours::Vga;
-  options.muted = start.muted || start.volume == 0;
-  options.volume = start.volume;
+int playOnFrontEnd(const Launch& start, const platform::common::PlayGame& game) {
   std::string error;
   for (const FrontEndEntry& entry : kFrontEnds) {
     if (start.frontEnd.empty() ? !entry.foundHere() : entry.option != start.frontEnd) continue;
     error.clear();
     std::unique_ptr<FrontEnd> frontEnd = entry.make(error);
-    std::optional<int> status = frontEnd ? frontEnd->play(options, storage, game, error) : std::nullopt;
+    std::optional<int> status =
+        frontEnd ? frontEnd->play(start.options, game, error) : std::nullopt;
     if (status) return *status;
   }
   std::fprintf(stderr, "vornakester: %s\n", error.c_str());

@@ -47,7 +47,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
         stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
     guard::silenceStderr();
-    sound_ = sdl_audio::openSoundDevice(clock_, {options.muted, options.volume});
+    sound_ = sdl_audio::openSoundDevice(clock_, options.chosen.sound);
     std::optional<std::string> notice = plainTerminalNotice(std::getenv("TERM"));
     if (options.screenReader || notice) {
       // No questions, no modes: nothing but lines goes to the terminal.
@@ -56,8 +56,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
       return;
     }
     askAtStart(device_, keyboard_, clock_, coloursToAsk(terminfo_));
-    RendererOptions chosen =
-        rendererOptions(terminfo_, options.colours, keyboard_.answers(), display_.size().columns);
+    RendererOptions chosen = rendererOptions(terminfo_, options.chosen.colours, keyboard_.answers(),
+                                             display_.size().columns);
     bool ascii = chosen.asciiGlyphs;
     display_.useRenderer(std::move(chosen));
     if (ascii) display_.setClosingNote(kAsciiGlyphsAdvice);
@@ -75,8 +75,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     close(device_.fd());
   }
 
-  Platform platform(Storage& storage) override {
-    return {*this, *this, clock_, *sound_, storage, interactive_, startCursor_, startTime_};
+  Platform platform() override {
+    return {*this, *this, clock_, *sound_, interactive_, startCursor_, startTime_};
   }
 
   void present(const Cells& cells, const CursorView& cursor,
@@ -195,17 +195,11 @@ class TerminalFrontEnd final : public common::FrontEnd {
  public:
   explicit TerminalFrontEnd(bool screenReader) : screenReader_(screenReader) {}
 
-  std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
-                          const common::PlayGame& game, std::string& error) override {
-    SessionOptions session;
-    session.screenReader = screenReader_;
-    session.muted = options.muted;
-    session.volume = options.volume;
-    if (options.pcColours)
-      session.colours = *options.pcColours ? ColourMode::Exact : ColourMode::Ansi16;
-    auto opened = openSession(error, session);
+  std::optional<int> play(const common::FrontEndOptions& options, const common::PlayGame& game,
+                          std::string& error) override {
+    auto opened = openSession(error, {options, screenReader_});
     if (!opened) return std::nullopt;
-    return game(opened->platform(storage));
+    return game(opened->platform());
   }
 
  private:

@@ -136,7 +136,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   // SDL's video starts here on the game's thread before the sound device's
   // thread does, so their starts never overlap; where no window opens, no
   // sound device is made.
-  bool open(std::string& error, const WindowOptions& options) {
+  bool open(std::string& error, const common::SoundOptions& sound) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     gOtherXErrors = XSetErrorHandler(onXError);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -164,7 +164,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    sound_ = sdl_audio::openSoundDevice(clock_, {options.muted, options.volume});
+    sound_ = sdl_audio::openSoundDevice(clock_, sound);
     showTitle();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -181,9 +181,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
   }
 
   // The game's screen starts empty, with the cursor at the top left.
-  Platform platform(Storage& storage) override {
-    return {*this, *this, clock_, *sound_, storage, true, {1, 1}, startTime_};
-  }
+  Platform platform() override { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
 
   // The window shows the report; a standard output that is not a terminal
   // gets it as a line, as in the terminal.
@@ -412,13 +410,14 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
 
 bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
-std::unique_ptr<WindowSession> openWindowSession(std::string& error, const WindowOptions& options) {
+std::unique_ptr<WindowSession> openWindowSession(std::string& error,
+                                                 const common::SoundOptions& sound) {
   if (!displayNamed()) {
     error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
   auto session = std::make_unique<SdlWindowSession>();
-  if (!session->open(error, options)) return nullptr;
+  if (!session->open(error, sound)) return nullptr;
   return session;
 }
 
@@ -426,12 +425,12 @@ namespace {
 
 class WindowFrontEnd final : public common::FrontEnd {
  public:
-  std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
-                          const common::PlayGame& game, std::string& error) override {
-    auto session = openWindowSession(error, {options.muted, options.volume});
+  std::optional<int> play(const common::FrontEndOptions& options, const common::PlayGame& game,
+                          std::string& error) override {
+    auto session = openWindowSession(error, options.sound);
     if (!session) return std::nullopt;
     try {
-      return game(session->platform(storage));
+      return game(session->platform());
     } catch (const WindowClosed&) {
       return 0;
     }

@@ -27,8 +27,8 @@ struct WindowClosed {};
 
 class WindowSession final : public common::PixelFrontEnd {
  public:
-  explicit WindowSession(const common::FrontEndOptions& options)
-      : sound_(openSoundOutput(clock_, options.muted, options.volume)) {}
+  explicit WindowSession(const common::SoundOptions& sound)
+      : sound_(openSoundOutput(clock_, sound)) {}
 
   ~WindowSession() override {
     sound_.reset();
@@ -56,9 +56,7 @@ class WindowSession final : public common::PixelFrontEnd {
     return true;
   }
 
-  Platform platform(Storage& storage) {
-    return {*this, *this, clock_, *sound_, storage, true, {1, 1}, startTime_};
-  }
+  Platform platform() { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
 
   void reportLine(std::string_view line) override { reportToRedirectedOutput(line); }
 
@@ -276,8 +274,8 @@ class WindowSession final : public common::PixelFrontEnd {
 
 class WindowFrontEnd final : public common::FrontEnd {
  public:
-  std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
-                          const common::PlayGame& game, std::string& error) override {
+  std::optional<int> play(const common::FrontEndOptions& options, const common::PlayGame& game,
+                          std::string& error) override {
     // A console of the program's own (a double-click in Explorer) goes: the
     // game is in the window.
     FreeConsole();
@@ -285,10 +283,10 @@ class WindowFrontEnd final : public common::FrontEnd {
     // square where Windows would otherwise stretch the window for its
     // display scaling.
     SetProcessDPIAware();
-    WindowSession session(options);
+    WindowSession session(options.sound);
     if (!session.open(error)) return std::nullopt;
     try {
-      return game(session.platform(storage));
+      return game(session.platform());
     } catch (const WindowClosed&) {
       return 0;
     }
