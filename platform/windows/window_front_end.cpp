@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/common/cp437.h"
 #include "platform/common/pixel_front_end.h"
+#include "platform/common/screen_scale.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/report_line.h"
 #include "platform/windows/sound_output.h"
@@ -110,8 +110,7 @@ class WindowSession final : public common::PixelFrontEnd {
     const RECT& work = monitor.rcWork;
     int workWidth = static_cast<int>(work.right - work.left);
     int workHeight = static_cast<int>(work.bottom - work.top);
-    int scale = std::max(1, std::min((workWidth - extraWidth) / kScreenWidth,
-                                     (workHeight - extraHeight) / kScreenHeight));
+    int scale = common::wholeScale(workWidth - extraWidth, workHeight - extraHeight);
     int width = kScreenWidth * scale + extraWidth;
     int height = kScreenHeight * scale + extraHeight;
     SetWindowPos(window_, nullptr, work.left + (workWidth - width) / 2,
@@ -153,12 +152,8 @@ class WindowSession final : public common::PixelFrontEnd {
     HDC device = BeginPaint(window_, &paint);
     RECT client;
     GetClientRect(window_, &client);
-    int scale = std::max(1, std::min(static_cast<int>(client.right) / kScreenWidth,
-                                     static_cast<int>(client.bottom) / kScreenHeight));
-    int width = kScreenWidth * scale;
-    int height = kScreenHeight * scale;
-    int left = (client.right - width) / 2;
-    int top = (client.bottom - height) / 2;
+    auto [left, top, width, height] =
+        common::centredScreen(static_cast<int>(client.right), static_cast<int>(client.bottom));
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RECT bands[] = {{0, 0, client.right, top},
                     {0, top + height, client.right, client.bottom},
