@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "platform/windows/console_front_end.h"
 #include "platform/windows/window_front_end.h"
 #else
+#include "platform/posix/named_displays.h"
 #include "platform/posix/process_setup.h"
 #include "platform/terminal/session.h"
 #endif
@@ -58,10 +58,7 @@ std::unique_ptr<FrontEnd> fromModule(const std::string& name, std::string& error
 
 bool onlyWhenAsked() { return false; }
 
-bool named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
+bool displayNamed() { return platform::posix::namedDisplays().any(); }
 #endif
 
 bool always() { return true; }
@@ -84,8 +81,7 @@ constexpr std::array kFrontEnds = {
     FrontEndEntry{"--window",
                   "play in a window of its own, with the PC's colours, font\n"
                   "                  and keys, instead of in the terminal",
-                  [] { return named("DISPLAY") || named("WAYLAND_DISPLAY"); },
-                  [](std::string& error) { return fromModule("window", error); }},
+                  displayNamed, [](std::string& error) { return fromModule("window", error); }},
     FrontEndEntry{"--screen-reader",
                   "plain lines for a screen reader or a braille display: at\n"
                   "                  each prompt the lines that changed, in reading order, with\n"

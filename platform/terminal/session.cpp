@@ -16,6 +16,7 @@
 
 #include "platform/common/pc_bell.h"
 #include "platform/common/system_clock.h"
+#include "platform/posix/report_line.h"
 #include "platform/sdl_audio/sound_device.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
@@ -44,8 +45,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         startTime_(startTime),
         keyboard_(device_, jobs_, clock_,
                   terminfo_ ? terminalKeyStrings(*terminfo_) : std::vector<KeyString>{}),
-        interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
-        stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
+        interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     guard::silenceStderr();
     sound_ = sdl_audio::openSoundDevice(clock_, options.chosen.sound);
     std::optional<std::string> notice = plainTerminalNotice(std::getenv("TERM"));
@@ -100,12 +100,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     if (!heard || display_.plainLines()) display_.bell();
   }
 
-  void reportLine(std::string_view line) override {
-    if (stdoutIsTerminal_) return;
-    std::string text(line);
-    text += '\n';
-    writeTo(STDOUT_FILENO, text);
-  }
+  void reportLine(std::string_view line) override { posix::reportToRedirectedOutput(line); }
 
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override {
     for (;;) {
@@ -156,7 +151,6 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   Position startCursor_{};
   Nanos lastRedraw_ = 0;
   bool interactive_;
-  bool stdoutIsTerminal_;
 };
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "platform/window/sdl_video.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/common/screen_scale.h"
+#include "platform/posix/named_displays.h"
 #include "platform/window/x_window.h"
 
 namespace platform::window {
@@ -29,11 +29,6 @@ bool glDrawnInSoftware(SDL_Renderer* renderer) {
   return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
 }
 
-bool named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
 // SDL falls back to drivers that show nothing where no display opens.
 bool showsAWindow(const char* videoDriver) {
   if (!videoDriver) return false;
@@ -47,22 +42,11 @@ bool showsAWindow(const char* videoDriver) {
 // order. Left to itself SDL goes on to others where these do not open:
 // offscreen, which shows nothing, and Wayland's, which prints a complaint
 // of its own where no Wayland session runs.
-std::string videoDriversNamed() {
+std::string videoDrivers(const posix::NamedDisplays& displays) {
   std::string drivers;
-  if (named("DISPLAY")) drivers = "x11";
-  if (named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (!displays.x11.empty()) drivers = "x11";
+  if (!displays.wayland.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
   return drivers;
-}
-
-// The display the environment names, for the line that says it did not open.
-std::string displaysNamed() {
-  std::string names;
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (!named(variable)) continue;
-    names += names.empty() ? "" : " or ";
-    names += std::string(variable) + "=" + std::getenv(variable);
-  }
-  return names;
 }
 
 // The largest whole-number scale at which the window, frame included, fits
@@ -92,9 +76,11 @@ bool openVideo(SdlVideo& video, std::string& error) {
   catchXErrors();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversNamed().c_str());  // SDL_VIDEODRIVER overrides it
+  posix::NamedDisplays displays = posix::namedDisplays();
+  // SDL_VIDEODRIVER overrides this.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDrivers(displays).c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !showsAWindow(SDL_GetCurrentVideoDriver())) {
-    error = "cannot open the window on the display " + displaysNamed();
+    error = "cannot open the window on the display " + displays.described();
     return false;
   }
   endOnLostXConnection();

@@ -1,17 +1,17 @@
 #include "platform/window/window_session.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/common/pixel_front_end.h"
+#include "platform/posix/named_displays.h"
+#include "platform/posix/report_line.h"
 #include "platform/sdl_audio/sound_device.h"
 #include "platform/window/full_screen.h"
 #include "platform/window/sdl_keys.h"
@@ -26,11 +26,6 @@ namespace {
 // How long the end waits for SDL to be free of a sound device's thread that
 // was left behind.
 constexpr auto kSoundLetGo = std::chrono::milliseconds(100);
-
-bool named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
 
 class SdlWindowSession final : public WindowSession, public common::PixelFrontEnd {
  public:
@@ -68,13 +63,7 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
 
   // The window shows the report; a standard output that is not a terminal
   // gets it as a line, as in the terminal.
-  void reportLine(std::string_view line) override {
-    if (isatty(STDOUT_FILENO)) return;
-    std::string text(line);
-    text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
+  void reportLine(std::string_view line) override { posix::reportToRedirectedOutput(line); }
 
  private:
   void takeEvents(std::vector<Key>& keys) override {
@@ -175,11 +164,9 @@ class SdlWindowSession final : public WindowSession, public common::PixelFrontEn
 
 }  // namespace
 
-bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
-
 std::unique_ptr<WindowSession> openWindowSession(std::string& error,
                                                  const common::SoundOptions& sound) {
-  if (!displayNamed()) {
+  if (!posix::namedDisplays().any()) {
     error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }

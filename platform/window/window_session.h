@@ -21,9 +21,6 @@ class WindowSession {
   virtual Platform platform() = 0;
 };
 
-// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY).
-bool displayNamed();
-
 // Null when no window opens; why is then in error. Alt+M mutes and unmutes
 // while the game runs.
 std::unique_ptr<WindowSession> openWindowSession(std::string& error,
