@@ -53,8 +53,7 @@ bool isUsable(const struct stat& info, mode_t needed) {
 // regular file (see isUsable). The name is checked before the open, so that
 // no device or socket is ever opened, and the open file again, in case the
 // name changed in between.
-FileFault openRegularFile(const std::string& path, int flags, mode_t needed,
-                          FileDescriptor& file) {
+FileFault openRegularFile(const std::string& path, int flags, mode_t needed, FileDescriptor& file) {
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0) return faultAt(errno, path);
   if (!isUsable(named, needed)) return FileFault::AccessDenied;

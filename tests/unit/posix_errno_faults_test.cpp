@@ -40,7 +40,8 @@ TEST(PosixErrnoFaults, EachErrnoGivesTheGamesFaultForWhatWasBeingDone) {
       {EINVAL, Doing::Writing, FileFault::IoError},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "errno " << c.err << ", doing " << static_cast<int>(c.doing));
+    SCOPED_TRACE(testing::Message()
+                 << "errno " << c.err << ", doing " << static_cast<int>(c.doing));
     EXPECT_EQ(faultForErrno(c.err, c.doing), c.fault);
   }
 }

@@ -51,10 +51,10 @@ TEST(StoragePaths, APictureTheGamesFolderLacksComesFromTheInstalledOnes) {
   };
   const Case cases[] = {
       {"intro.b", "/usr/share/pics", "/usr/share/pics/intro.b"},
-      {"die.b", "/usr/share/pics", "die.b"},               // the game's own first
-      {"kudos.b", "/usr/share/pics", "kudos.b"},           // nowhere: its own name fails
-      {"pics/intro.b", "/usr/share/pics", "pics/intro.b"}, // named with a folder
-      {"intro.b", "", "intro.b"},                          // no installed pictures
+      {"die.b", "/usr/share/pics", "die.b"},                // the game's own first
+      {"kudos.b", "/usr/share/pics", "kudos.b"},            // nowhere: its own name fails
+      {"pics/intro.b", "/usr/share/pics", "pics/intro.b"},  // named with a folder
+      {"intro.b", "", "intro.b"},                           // no installed pictures
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
