@@ -19,15 +19,11 @@ import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {checkTheTitlesV, cursor, hackTheSchool, openBrowser, passIntro, restore, row,
-  saveFromMenu, screen, steps, storedFile, type, waitFor, waitForPrompt, waitForRow, waitUntil, watchProblems}
+import {checkTheTitlesV, cursor, hackTheSchool, openBrowser, passIntro, restore, row, runSteps,
+  saveFromMenu, screen, siteFolder, storedFile, type, waitFor, waitForPrompt, waitForRow, waitUntil}
   from './harness.mjs';
 
-const site = process.argv[2];
-if (!site || !existsSync(join(site, 'index.html'))) {
-  console.error('usage: node browser_test.mjs SITE_FOLDER (the folder scripts/build-web makes)');
-  process.exit(2);
-}
+const site = siteFolder('browser_test.mjs');
 
 const desktopSaveTool = process.env.DESKTOP_SAVE ||
   join(site, '..', '..', 'build-web-host', 'tools', 'desktop_save');
@@ -36,7 +32,8 @@ if (!existsSync(desktopSaveTool)) {
   process.exit(2);
 }
 
-const {browser, url, close, setOnline, replaceFile, served, resetServed} = await openBrowser(site);
+const opened = await openBrowser(site);
+const {browser, url, setOnline, replaceFile, served, resetServed} = opened;
 const scratch = mkdtempSync(join(tmpdir(), 'vornakester-browser-test-'));
 
 // The bytes of VORNAKES.SAV as the desktop game saves the position.
@@ -131,14 +128,7 @@ const boxOf = (page, selector) => page.evaluate((chosen) => {
 
 const lineUnder = (page) => page.evaluate(() => document.getElementById('message').textContent);
 
-const problems = [];
-const watch = (page) => watchProblems(page, problems);
-const {results, step} = steps();
-
-let failed = false;
-try {
-  const page = await browser.newPage();
-  watch(page);
+await runSteps(opened, async (page, step, watch) => {
   await page.evaluateOnNewDocument(() => {
     window.animationFrames = 0;
     const request = window.requestAnimationFrame;
@@ -1029,15 +1019,4 @@ try {
     }
     await client.detach();
   });
-
-  await step('no errors in the browser console', async () => {
-    assert.deepEqual(problems, []);
-  });
-} catch {
-  failed = true;
-} finally {
-  await close();
-  rmSync(scratch, {recursive: true, force: true});
-}
-console.log(results.join('\n'));
-process.exit(failed ? 1 : 0);
+}, {finish: () => rmSync(scratch, {recursive: true, force: true})});
