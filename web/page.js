@@ -107,8 +107,10 @@ var vornakesterPage = (function () {
     holding = true;
     queueMicrotask(() => {
       growing = null;
-      // Orca takes a text that repeats the last for a repeated event.
-      if (element.textContent === last) element.textContent += ' ';
+      // Orca takes a text the same as the last, its ends trimmed of blanks,
+      // for the same event again and says it once: a zero-width space,
+      // which is no blank and is not said, makes a repeated one new.
+      if (element.textContent === last) element.textContent += '\u200b';
     });
     setTimeout(() => {
       holding = false;
