@@ -955,10 +955,10 @@ try {
       }), (seen) => Math.abs(seen.shown - wide) < 1);
       const whole = fitted.pixels === 720 && Number.isInteger(Math.round(fitted.shown) / 720);
       const scale = fitted.shown / 720;
-      // The game's top left cell as far as it is shown whole: the title's V.
-      const cellWidth = Math.floor(9 * scale + 1e-6);
-      const cellHeight = Math.floor(16 * scale + 1e-6);
-      const sharp = await shownCanvas(phone, cellWidth, cellHeight);
+      // The title, VORNAKESTER! in the first 12 cells, as far as it is shown whole.
+      const titleWidth = Math.floor(12 * 9 * scale + 1e-6);
+      const titleHeight = Math.floor(16 * scale + 1e-6);
+      const sharp = await shownCanvas(phone, titleWidth, titleHeight);
       // Today's page smoothed the game's frame, drawn at the whole scale
       // above, down to the same box: drawn here over the screen for the same picture.
       await phone.evaluate((wholeScale) => {
@@ -988,15 +988,25 @@ try {
           height: ${box.height}px; z-index: 10; image-rendering: ${wholeScale ? 'pixelated' : 'auto'}`;
         document.body.append(old);
       }, whole);
-      const smoothed = await shownCanvas(phone, cellWidth, cellHeight);
+      const smoothed = await shownCanvas(phone, titleWidth, titleHeight);
       await phone.evaluate(() => document.getElementById('old-drawing').remove());
       const seen = `${label}: ${sharp.outside} pixels outside the PC's colours (${sharp.colours} colours); ` +
         `smoothed ${smoothed.outside} (${smoothed.colours} colours)`;
       assert.equal(sharp.outside, 0, seen);
       if (whole) assert.equal(smoothed.outside, 0, seen);
       else assert.ok(smoothed.outside > 1000, seen);
-      const reference = await phone.evaluate(() => window.vornakester.referenceCell(1, 1));
-      assert.ok(sameGlyph(sharp.corner, cellWidth, reference, 9), `${label}: the V is not its glyph: ${collapsed(sharp.corner, cellWidth).join("|")} for ${collapsed(reference, 9).join("|")}`);
+      // Narrower than the game's, each cell gives up its ninth column
+      // (blank in these letters), and the T touches the E.
+      const cellWidth = scale < 1 ? 8 : 9;
+      const title = await phone.evaluate((width) => {
+        const cells = Array.from({length: 12}, (_, i) => window.vornakester.referenceCell(1, i + 1));
+        const pixels = [];
+        for (let y = 0; y < 16; ++y) {
+          for (const cell of cells) pixels.push(...cell.slice(y * 9, y * 9 + width));
+        }
+        return pixels;
+      }, cellWidth);
+      assert.ok(sameGlyph(sharp.corner, titleWidth, title, 12 * cellWidth), `${label}: the title lost a stroke`);
     }
     await context.close();
   });
