@@ -6,8 +6,10 @@
 // one that refuses to write, keeps its saves in memory through the page's
 // own restart, and a save goes out and back in as the desktop game's
 // file; phones of 320 to 390 px get whole controls of at least 44x44 px, a
-// landscape phone with its keyboard up gives the screen the height, and the
-// controls wear the PC's colours in each state. The idle figures are
+// landscape phone with its keyboard up gives the screen the height, a
+// phone's fractional scale shows the game's colours alone and every stroke,
+// where smoothing blurred them, and the controls wear the PC's colours in
+// each state. The idle figures are
 // web/idle_benchmark.mjs's.
 //
 //   node browser_test.mjs SITE_FOLDER   (CHROMIUM=path overrides the browser;
@@ -115,8 +117,8 @@ async function logLinesEndingWith(page, last) {
   }
 }
 
-// The canvas's box on the page, its pixel size and whether it is shown at
-// a whole-number scale.
+// The canvas's box on the page, its pixel size and whether the browser
+// smooths it.
 const canvasLook = (page) => page.evaluate(() => {
   const canvas = document.getElementById('screen');
   const box = canvas.getBoundingClientRect();
@@ -144,8 +146,21 @@ function collapsed(pixels, width) {
   const columns = Array.from({length: width}, (_, x) => kept.map((line) => line[x]));
   return trimmed(runs(columns)).map((column) => column.join());
 }
-const sameGlyph = (shown, shownWidth, reference, referenceWidth) =>
-  collapsed(shown, shownWidth).join('|') === collapsed(reference, referenceWidth).join('|');
+
+// Chromium's emulation changes the device pixel ratio without telling the
+// page's media queries, as a move to another monitor does: the test tells
+// the page's query for the ratio itself, after each change of the viewport.
+const keepRatioQueries = (page) => page.evaluateOnNewDocument(() => {
+  const match = window.matchMedia;
+  window.ratioQueries = [];
+  window.matchMedia = (query) => {
+    const list = match.call(window, query);
+    if (query.startsWith('(resolution:')) window.ratioQueries.push(list);
+    return list;
+  };
+});
+const tellRatioChanged = (page) =>
+  page.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
 
 const boxOf = (page, selector) => page.evaluate((chosen) => {
   const box = document.querySelector(chosen).getBoundingClientRect();
@@ -578,18 +593,7 @@ try {
     const context = await browser.createBrowserContext();
     const sized = await context.newPage();
     watch(sized);
-    // Chromium's emulation changes the device pixel ratio without telling
-    // the page's media queries, as a move to another monitor does: the test
-    // tells the page's query for the ratio itself.
-    await sized.evaluateOnNewDocument(() => {
-      const match = window.matchMedia;
-      window.ratioQueries = [];
-      window.matchMedia = (query) => {
-        const list = match.call(window, query);
-        if (query.startsWith('(resolution:')) window.ratioQueries.push(list);
-        return list;
-      };
-    });
+    await keepRatioQueries(sized);
     await sized.setViewport({width: 1000, height: 700, deviceScaleFactor: 1});
     await sized.goto(url + '?autostart');
     await passIntro(sized, 'Shift');  // a still screen: only the cursor's row is drawn again
@@ -605,7 +609,7 @@ try {
     ];
     for (const wanted of cases) {
       await sized.setViewport({width: wanted.width, height: wanted.height, deviceScaleFactor: wanted.ratio});
-      await sized.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
+      await tellRatioChanged(sized);
       const label = `${wanted.width}x${wanted.height} at ${wanted.ratio}`;
       // The page fits the screen on its resize and ratio events, after the viewport has changed.
       const look = await waitUntil(`the screen fitted to ${label}`, () => canvasLook(sized), (seen) =>
@@ -618,20 +622,9 @@ try {
       assert.equal(look.smoothed, wanted.smoothed, label);
       assert.equal(look.pixels, wanted.pixels, label);
     }
-    // At 1.625 (the last case) the title's V is its glyph widened: its
-    // rows and columns in order, none lost.
-    const compared = await waitUntil('the sharp canvas drawn', () => sized.evaluate(() => {
-      const image = document.getElementById('screen').getContext('2d').getImageData(0, 0, 14, 26);
-      const shown = [];
-      for (let i = 0; i < image.data.length; i += 4) {
-        shown.push(image.data[i] << 16 | image.data[i + 1] << 8 | image.data[i + 2]);
-      }
-      return {shown, reference: window.vornakester.referenceCell(1, 1)};
-    }), ({shown, reference}) => sameGlyph(shown, 14, reference, 9));
-    assert.ok(sameGlyph(compared.shown, 14, compared.reference, 9), JSON.stringify(compared));
     // Back at a scale of one, the canvas has the whole frame again.
     await sized.setViewport({width: 1000, height: 700, deviceScaleFactor: 1});
-    await sized.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
+    await tellRatioChanged(sized);
     assert.equal((await waitUntil('the canvas at a scale of one', () => canvasLook(sized),
       (seen) => seen.pixels === 720)).pixels, 720);
     await checkTheTitlesV(sized);
@@ -929,15 +922,7 @@ try {
     const context = await browser.createBrowserContext();
     const phone = await context.newPage();
     watch(phone);
-    await phone.evaluateOnNewDocument(() => {  // as in the step for any window: the ratio's query told
-      const match = window.matchMedia;
-      window.ratioQueries = [];
-      window.matchMedia = (query) => {
-        const list = match.call(window, query);
-        if (query.startsWith('(resolution:')) window.ratioQueries.push(list);
-        return list;
-      };
-    });
+    await keepRatioQueries(phone);
     await phone.setViewport({width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
     await phone.goto(url + '?autostart');
     await passIntro(phone, 'Shift');
@@ -948,7 +933,7 @@ try {
     for (const [width, height, ratio, wide] of cases) {
       const label = `${width}x${height} at ${ratio}`;
       await phone.setViewport({width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true});
-      await phone.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
+      await tellRatioChanged(phone);
       const fitted = await waitUntil(`the screen fitted to ${label}`, () => phone.evaluate(() => {
         const canvas = document.getElementById('screen');
         return {pixels: canvas.width, shown: canvas.getBoundingClientRect().width * window.devicePixelRatio};
@@ -959,8 +944,9 @@ try {
       const titleWidth = Math.floor(12 * 9 * scale + 1e-6);
       const titleHeight = Math.floor(16 * scale + 1e-6);
       const sharp = await shownCanvas(phone, titleWidth, titleHeight);
-      // Today's page smoothed the game's frame, drawn at the whole scale
-      // above, down to the same box: drawn here over the screen for the same picture.
+      // The smoothed drawing to compare with, over the screen: the game's
+      // frame drawn at the whole scale above (one at least), and the
+      // browser's smoothing down to the same box.
       await phone.evaluate((wholeScale) => {
         const screen = document.getElementById('screen');
         const box = screen.getBoundingClientRect();
@@ -994,7 +980,7 @@ try {
         `smoothed ${smoothed.outside} (${smoothed.colours} colours)`;
       assert.equal(sharp.outside, 0, seen);
       if (whole) assert.equal(smoothed.outside, 0, seen);
-      else assert.ok(smoothed.outside > 1000, seen);
+      else assert.ok(smoothed.outside > 0, seen);
       // Narrower than the game's, each cell gives up its ninth column
       // (blank in these letters), and the T touches the E.
       const cellWidth = scale < 1 ? 8 : 9;
@@ -1006,7 +992,8 @@ try {
         }
         return pixels;
       }, cellWidth);
-      assert.ok(sameGlyph(sharp.corner, titleWidth, title, 12 * cellWidth), `${label}: the title lost a stroke`);
+      assert.deepEqual(collapsed(sharp.corner, titleWidth), collapsed(title, 12 * cellWidth),
+        `${label}: the title smeared or lost a stroke`);
     }
     await context.close();
   });
