@@ -268,13 +268,11 @@ var vornakesterPage = (function () {
       const rows = sharpMap(Math.floor(kHeight * scale + 1e-6), 25, 16, [15, 0]);
       if (columns && rows) [columnMap, rowMap] = [columns, rows];
     }
-    const shownWidth = columnMap ? columnMap.length : kWidth * scale;
-    const shownHeight = rowMap ? rowMap.length : kHeight * scale;
-    canvas.style.width = shownWidth / ratio + 'px';
-    canvas.style.height = shownHeight / ratio + 'px';
+    const pixelsWide = columnMap ? columnMap.length : kWidth;
+    const pixelsHigh = rowMap ? rowMap.length : kHeight;
+    canvas.style.width = (columnMap ? pixelsWide : kWidth * scale) / ratio + 'px';
+    canvas.style.height = (rowMap ? pixelsHigh : kHeight * scale) / ratio + 'px';
     canvas.classList.toggle('smoothed', scale !== whole && !columnMap);
-    const pixelsWide = columnMap ? shownWidth : kWidth;
-    const pixelsHigh = rowMap ? shownHeight : kHeight;
     if (pixelsWide !== canvas.width || pixelsHigh !== canvas.height) {
       canvas.width = pixelsWide;
       canvas.height = pixelsHigh;
@@ -307,7 +305,7 @@ var vornakesterPage = (function () {
       bottom = y + 1;
       const at = y * width;
       if (y > 0 && rowMap[y - 1] === row) {
-        shown.copyWithin(at, at - width, at);  // the game's row again, a row wider
+        shown.copyWithin(at, at - width, at);  // the same game row as the row above
         continue;
       }
       const from = row * kWidth;
