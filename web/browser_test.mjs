@@ -6,8 +6,10 @@
 // one that refuses to write, keeps its saves in memory through the page's
 // own restart, and a save goes out and back in as the desktop game's
 // file; phones of 320 to 390 px get whole controls of at least 44x44 px, a
-// landscape phone with its keyboard up gives the screen the height, and the
-// controls wear the PC's colours in each state. The idle figures are
+// landscape phone with its keyboard up gives the screen the height, a
+// phone's fractional scale shows the game's colours alone and every stroke,
+// where smoothing blurred them, and the controls wear the PC's colours in
+// each state. The idle figures are
 // web/idle_benchmark.mjs's.
 //
 //   node browser_test.mjs SITE_FOLDER   (CHROMIUM=path overrides the browser;
@@ -19,15 +21,11 @@ import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {checkTheTitlesV, cursor, hackTheSchool, openBrowser, passIntro, restore, row,
-  saveFromMenu, screen, steps, storedFile, type, waitFor, waitForPrompt, waitForRow, waitUntil, watchProblems}
+import {checkTheTitlesV, cursor, hackTheSchool, openBrowser, passIntro, restore, row, runSteps,
+  saveFromMenu, screen, siteFolder, storedFile, type, waitFor, waitForPrompt, waitForRow, waitUntil}
   from './harness.mjs';
 
-const site = process.argv[2];
-if (!site || !existsSync(join(site, 'index.html'))) {
-  console.error('usage: node browser_test.mjs SITE_FOLDER (the folder scripts/build-web makes)');
-  process.exit(2);
-}
+const site = siteFolder('browser_test.mjs');
 
 const desktopSaveTool = process.env.DESKTOP_SAVE ||
   join(site, '..', '..', 'build-web-host', 'tools', 'desktop_save');
@@ -36,7 +34,8 @@ if (!existsSync(desktopSaveTool)) {
   process.exit(2);
 }
 
-const {browser, url, close, setOnline, replaceFile, served, resetServed} = await openBrowser(site);
+const opened = await openBrowser(site);
+const {browser, url, setOnline, replaceFile, served, resetServed} = opened;
 const scratch = mkdtempSync(join(tmpdir(), 'vornakester-browser-test-'));
 
 // The bytes of VORNAKES.SAV as the desktop game saves the position.
@@ -115,14 +114,50 @@ async function logLinesEndingWith(page, last) {
   }
 }
 
-// The canvas's box on the page, its pixel size and whether it is shown at
-// a whole-number scale.
+// The canvas's box on the page, its pixel size and whether the browser
+// smooths it.
 const canvasLook = (page) => page.evaluate(() => {
   const canvas = document.getElementById('screen');
   const box = canvas.getBoundingClientRect();
   return {left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width,
-    height: box.height, pixels: canvas.width, whole: canvas.classList.contains('whole')};
+    height: box.height, pixels: canvas.width, smoothed: canvas.classList.contains('smoothed')};
 });
+
+// Pixels (one colour a number, row by row, width a row) with each run of
+// equal rows, and then of equal columns, kept once, and the blank ones at
+// the edges left out: a glyph drawn at any scale that neither smooths nor
+// loses a stroke comes to the glyph's own.
+function collapsed(pixels, width) {
+  const runs = (lines) => lines.filter((line, i) => i === 0 || line.join() !== lines[i - 1].join());
+  const trimmed = (lines) => {
+    const blank = (line) => line.every((pixel) => pixel === line[0]);
+    let first = 0;
+    let end = lines.length;
+    while (first < end && blank(lines[first])) ++first;
+    while (end > first && blank(lines[end - 1])) --end;
+    return lines.slice(first, end);
+  };
+  const rows = [];
+  for (let at = 0; at < pixels.length; at += width) rows.push(pixels.slice(at, at + width));
+  const kept = trimmed(runs(rows));
+  const columns = Array.from({length: width}, (_, x) => kept.map((line) => line[x]));
+  return trimmed(runs(columns)).map((column) => column.join());
+}
+
+// Chromium's emulation changes the device pixel ratio without telling the
+// page's media queries, as a move to another monitor does: the test tells
+// the page's query for the ratio itself, after each change of the viewport.
+const keepRatioQueries = (page) => page.evaluateOnNewDocument(() => {
+  const match = window.matchMedia;
+  window.ratioQueries = [];
+  window.matchMedia = (query) => {
+    const list = match.call(window, query);
+    if (query.startsWith('(resolution:')) window.ratioQueries.push(list);
+    return list;
+  };
+});
+const tellRatioChanged = (page) =>
+  page.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
 
 const boxOf = (page, selector) => page.evaluate((chosen) => {
   const box = document.querySelector(chosen).getBoundingClientRect();
@@ -131,14 +166,7 @@ const boxOf = (page, selector) => page.evaluate((chosen) => {
 
 const lineUnder = (page) => page.evaluate(() => document.getElementById('message').textContent);
 
-const problems = [];
-const watch = (page) => watchProblems(page, problems);
-const {results, step} = steps();
-
-let failed = false;
-try {
-  const page = await browser.newPage();
-  watch(page);
+await runSteps(opened, async (page, step, watch) => {
   await page.evaluateOnNewDocument(() => {
     window.animationFrames = 0;
     const request = window.requestAnimationFrame;
@@ -555,68 +583,38 @@ try {
     const context = await browser.createBrowserContext();
     const sized = await context.newPage();
     watch(sized);
-    // Chromium's emulation changes the device pixel ratio without telling
-    // the page's media queries, as a move to another monitor does: the test
-    // tells the page's query for the ratio itself.
-    await sized.evaluateOnNewDocument(() => {
-      const match = window.matchMedia;
-      window.ratioQueries = [];
-      window.matchMedia = (query) => {
-        const list = match.call(window, query);
-        if (query.startsWith('(resolution:')) window.ratioQueries.push(list);
-        return list;
-      };
-    });
+    await keepRatioQueries(sized);
     await sized.setViewport({width: 1000, height: 700, deviceScaleFactor: 1});
     await sized.goto(url + '?autostart');
     await passIntro(sized, 'Shift');  // a still screen: only the cursor's row is drawn again
     // width x height at a device pixel ratio: the width shown, in CSS
-    // pixels, and the canvas's own width (twice the screen's where a
-    // fractional scale is drawn from a doubled one).
+    // pixels, and the canvas's own width (the device pixels it covers where
+    // a fractional scale is drawn sharp; the game's where it is smoothed).
     const cases = [
-      {width: 1000, height: 700, ratio: 1, shown: 720, whole: true, pixels: 720},
-      {width: 1000, height: 700, ratio: 1.5, shown: 960, whole: true, pixels: 720},  // the ratio alone changed
-      {width: 640, height: 480, ratio: 1, shown: 640, whole: false, pixels: 720},
-      {width: 390, height: 844, ratio: 3, shown: 390, whole: false, pixels: 1440},
+      {width: 1000, height: 700, ratio: 1, shown: 720, smoothed: false, pixels: 720},
+      {width: 1000, height: 700, ratio: 1.5, shown: 960, smoothed: false, pixels: 720},  // the ratio alone changed
+      {width: 640, height: 480, ratio: 1, shown: 640, smoothed: false, pixels: 640},
+      {width: 500, height: 480, ratio: 1, shown: 500, smoothed: true, pixels: 720},  // too small to stay sharp
+      {width: 390, height: 844, ratio: 3, shown: 390, smoothed: false, pixels: 1170},
     ];
     for (const wanted of cases) {
       await sized.setViewport({width: wanted.width, height: wanted.height, deviceScaleFactor: wanted.ratio});
-      await sized.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
+      await tellRatioChanged(sized);
       const label = `${wanted.width}x${wanted.height} at ${wanted.ratio}`;
       // The page fits the screen on its resize and ratio events, after the viewport has changed.
       const look = await waitUntil(`the screen fitted to ${label}`, () => canvasLook(sized), (seen) =>
-        Math.abs(seen.width - wanted.shown) < 0.5 && seen.pixels === wanted.pixels);
-      assert.ok(Math.abs(look.width - wanted.shown) < 0.5, `${label}: ${look.width} wide`);
-      assert.ok(Math.abs(look.height - wanted.shown * 400 / 720) < 0.5, `${label}: ${look.height} high`);
+        Math.abs(seen.width - wanted.shown) < 1 && seen.pixels === wanted.pixels);
+      // A canvas drawn sharp takes whole device pixels: a little under the exact scale.
+      assert.ok(Math.abs(look.width - wanted.shown) < 1, `${label}: ${look.width} wide`);
+      assert.ok(Math.abs(look.height - wanted.shown * 400 / 720) < 1, `${label}: ${look.height} high`);
       assert.ok(look.left >= 0 && look.top >= 0 && look.right <= wanted.width + 0.01 &&
         look.bottom <= wanted.height, `${label}: cut off at ${JSON.stringify(look)}`);
-      assert.equal(look.whole, wanted.whole, label);
+      assert.equal(look.smoothed, wanted.smoothed, label);
       assert.equal(look.pixels, wanted.pixels, label);
     }
-    // Drawn from the doubled canvas, each of the renderer's pixels is a
-    // 2x2 square: nothing smeared before the browser's last step.
-    const doubledCell = (reference) => {
-      const doubled = [];
-      for (let y = 0; y < 32; ++y) {
-        for (let x = 0; x < 18; ++x) doubled.push(reference[(y >> 1) * 9 + (x >> 1)]);
-      }
-      return doubled;
-    };
-    const compared = await waitUntil('the doubled canvas drawn', () => sized.evaluate(() => {
-      const image = document.getElementById('screen').getContext('2d').getImageData(0, 0, 18, 32);
-      const shown = [];
-      for (let y = 0; y < 32; ++y) {
-        for (let x = 0; x < 18; ++x) {
-          const at = (y * 18 + x) * 4;
-          shown.push(image.data[at] << 16 | image.data[at + 1] << 8 | image.data[at + 2]);
-        }
-      }
-      return {shown, reference: window.vornakester.referenceCell(1, 1)};
-    }), ({shown, reference}) => doubledCell(reference).every((pixel, i) => pixel === shown[i]));
-    assert.deepEqual(compared.shown, doubledCell(compared.reference));
     // Back at a scale of one, the canvas has the whole frame again.
     await sized.setViewport({width: 1000, height: 700, deviceScaleFactor: 1});
-    await sized.evaluate(() => window.ratioQueries.at(-1).dispatchEvent(new Event('change')));
+    await tellRatioChanged(sized);
     assert.equal((await waitUntil('the canvas at a scale of one', () => canvasLook(sized),
       (seen) => seen.pixels === 720)).pixels, 720);
     await checkTheTitlesV(sized);
@@ -877,6 +875,119 @@ try {
     await context.close();
   });
 
+  // The canvas as the screen shows it, in device pixels: the count of its
+  // pixels outside the PC's 16 colours and of its colours, and its top left
+  // corner (width x height pixels, one colour a number).
+  async function shownCanvas(page, cornerWidth, cornerHeight) {
+    const shot = Buffer.from(await page.screenshot({captureBeyondViewport: false})).toString('base64');
+    return page.evaluate(async (png, width, height) => {
+      const kPalette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+      const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+      const drawn = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      drawn.drawImage(bitmap, 0, 0);
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const ratio = window.devicePixelRatio;
+      const left = Math.ceil(box.left * ratio);
+      const top = Math.ceil(box.top * ratio);
+      const data = drawn.getImageData(left, top, Math.floor(box.right * ratio) - left,
+                                      Math.floor(box.bottom * ratio) - top).data;
+      const colours = new Set();
+      let outside = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        const colour = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
+        colours.add(colour);
+        if (!kPalette.includes(colour)) ++outside;
+      }
+      const corner = [];
+      const cornerData = drawn.getImageData(left, top, width, height).data;
+      for (let i = 0; i < cornerData.length; i += 4) {
+        corner.push(cornerData[i] << 16 | cornerData[i + 1] << 8 | cornerData[i + 2]);
+      }
+      return {outside, colours: colours.size, corner};
+    }, shot, cornerWidth, cornerHeight);
+  }
+
+  await step('at a phone\'s fractional scale the screen stays sharp, where the smoothed drawing blurred it', async () => {
+    const context = await browser.createBrowserContext();
+    const phone = await context.newPage();
+    watch(phone);
+    await keepRatioQueries(phone);
+    await phone.setViewport({width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    await phone.goto(url + '?autostart');
+    await passIntro(phone, 'Shift');
+    // Phones at 0.89, 1.5, 1.625 and 1.5 the game's size, and the device
+    // pixels the screen is wide; a whole scale (2) stays exact.
+    const cases = [[320, 568, 2, 640], [360, 740, 3, 1080], [390, 844, 3, 1170], [412, 915, 2.625, 1081],
+      [1600, 1000, 1, 1440]];
+    for (const [width, height, ratio, wide] of cases) {
+      const label = `${width}x${height} at ${ratio}`;
+      await phone.setViewport({width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true});
+      await tellRatioChanged(phone);
+      const fitted = await waitUntil(`the screen fitted to ${label}`, () => phone.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        return {pixels: canvas.width, shown: canvas.getBoundingClientRect().width * window.devicePixelRatio};
+      }), (seen) => Math.abs(seen.shown - wide) < 1);
+      const whole = fitted.pixels === 720 && Number.isInteger(Math.round(fitted.shown) / 720);
+      const scale = fitted.shown / 720;
+      // The title, VORNAKESTER! in the first 12 cells, as far as it is shown whole.
+      const titleWidth = Math.floor(12 * 9 * scale + 1e-6);
+      const titleHeight = Math.floor(16 * scale + 1e-6);
+      const sharp = await shownCanvas(phone, titleWidth, titleHeight);
+      // The smoothed drawing to compare with, over the screen: the game's
+      // frame drawn at the whole scale above (one at least), and the
+      // browser's smoothing down to the same box.
+      await phone.evaluate((wholeScale) => {
+        const screen = document.getElementById('screen');
+        const box = screen.getBoundingClientRect();
+        const frame = new ImageData(720, 400);
+        const pixels = new Uint32Array(frame.data.buffer);
+        for (let row = 1; row <= 25; ++row) {
+          for (let column = 1; column <= 80; ++column) {
+            window.vornakester.referenceCell(row, column).forEach((colour, i) => {
+              const at = ((row - 1) * 16 + Math.floor(i / 9)) * 720 + (column - 1) * 9 + i % 9;
+              pixels[at] = 0xFF000000 | (colour & 0xFF) << 16 | (colour & 0xFF00) | colour >> 16;
+            });
+          }
+        }
+        const source = document.createElement('canvas');
+        [source.width, source.height] = [720, 400];
+        source.getContext('2d').putImageData(frame, 0, 0);
+        const drawScale = Math.max(1, Math.ceil(box.width * window.devicePixelRatio / 720 - 1e-6));
+        const old = document.createElement('canvas');
+        old.id = 'old-drawing';
+        [old.width, old.height] = [720 * drawScale, 400 * drawScale];
+        const context = old.getContext('2d');
+        context.imageSmoothingEnabled = false;
+        context.drawImage(source, 0, 0, old.width, old.height);
+        old.style.cssText = `position: fixed; left: ${box.left}px; top: ${box.top}px; width: ${box.width}px;
+          height: ${box.height}px; z-index: 10; image-rendering: ${wholeScale ? 'pixelated' : 'auto'}`;
+        document.body.append(old);
+      }, whole);
+      const smoothed = await shownCanvas(phone, titleWidth, titleHeight);
+      await phone.evaluate(() => document.getElementById('old-drawing').remove());
+      const seen = `${label}: ${sharp.outside} pixels outside the PC's colours (${sharp.colours} colours); ` +
+        `smoothed ${smoothed.outside} (${smoothed.colours} colours)`;
+      assert.equal(sharp.outside, 0, seen);
+      if (whole) assert.equal(smoothed.outside, 0, seen);
+      else assert.ok(smoothed.outside > 0, seen);
+      // Narrower than the game's, each cell gives up its ninth column
+      // (blank in these letters), and the T touches the E.
+      const cellWidth = scale < 1 ? 8 : 9;
+      const title = await phone.evaluate((width) => {
+        const cells = Array.from({length: 12}, (_, i) => window.vornakester.referenceCell(1, i + 1));
+        const pixels = [];
+        for (let y = 0; y < 16; ++y) {
+          for (const cell of cells) pixels.push(...cell.slice(y * 9, y * 9 + width));
+        }
+        return pixels;
+      }, cellWidth);
+      assert.deepEqual(collapsed(sharp.corner, titleWidth), collapsed(title, 12 * cellWidth),
+        `${label}: the title smeared or lost a stroke`);
+    }
+    await context.close();
+  });
+
   await step('the controls wear the PC palette in every state, with a visible focus, and keep their names', async () => {
     const kPalette = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
       '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff']
@@ -1029,15 +1140,4 @@ try {
     }
     await client.detach();
   });
-
-  await step('no errors in the browser console', async () => {
-    assert.deepEqual(problems, []);
-  });
-} catch {
-  failed = true;
-} finally {
-  await close();
-  rmSync(scratch, {recursive: true, force: true});
-}
-console.log(results.join('\n'));
-process.exit(failed ? 1 : 0);
+}, {finish: () => rmSync(scratch, {recursive: true, force: true})});

@@ -6,26 +6,14 @@
 //
 //   node firefox_smoke_test.mjs SITE_FOLDER   (FIREFOX=path overrides the browser)
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
-import {join} from 'node:path';
 
-import {checkTheTitlesV, hackTheSchool, openBrowser, passIntro, restore, row, saveFromMenu, steps,
-  storedFile, type, waitForPrompt, watchProblems} from './harness.mjs';
+import {checkTheTitlesV, hackTheSchool, openBrowser, passIntro, restore, row, runSteps, saveFromMenu,
+  siteFolder, storedFile, type, waitForPrompt} from './harness.mjs';
 
-const site = process.argv[2];
-if (!site || !existsSync(join(site, 'index.html'))) {
-  console.error('usage: node firefox_smoke_test.mjs SITE_FOLDER (the folder scripts/build-web makes)');
-  process.exit(2);
-}
-
-const {browser, url, close} = await openBrowser(site, null, {firefox: true});
-const problems = [];
-const {results, step} = steps();
-let failed = false;
-try {
-  const page = await browser.newPage();
-  watchProblems(page, problems);
-  await page.goto(url + '?autostart');
+const site = siteFolder('firefox_smoke_test.mjs');
+const opened = await openBrowser(site, null, {firefox: true});
+await runSteps(opened, async (page, step) => {
+  await page.goto(opened.url + '?autostart');
 
   await step('a key passes the intro and unlocks the sound; the canvas shows the renderer\'s pixels', async () => {
     await passIntro(page, 'Shift');
@@ -46,14 +34,4 @@ try {
     const rows = await restore(page);
     assert.match(row(rows, 4), /^Money: {2}264\b/);
   });
-
-  await step('no errors in the browser console', async () => {
-    assert.deepEqual(problems, []);
-  });
-} catch {
-  failed = true;
-} finally {
-  await close();
-}
-console.log(results.join('\n'));
-process.exit(failed ? 1 : 0);
+});

@@ -21,14 +21,10 @@ import {closeSync, existsSync, mkdtempSync, openSync, readFileSync, rmSync} from
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {openBrowser, passIntro, row, steps, type, waitFor, waitForPrompt, waitForRow, waitUntil,
-  watchProblems} from './harness.mjs';
+import {openBrowser, passIntro, row, runSteps, siteFolder, type, waitFor, waitForPrompt, waitForRow,
+  waitUntil} from './harness.mjs';
 
-const site = process.argv[2];
-if (!site || !existsSync(join(site, 'index.html'))) {
-  console.error('usage: node firefox_tune_test.mjs SITE_FOLDER (the folder scripts/build-web makes)');
-  process.exit(2);
-}
+const site = siteFolder('firefox_tune_test.mjs');
 
 const kRate = 48000;  // the sink's, the recording's and the game's samples a second
 const kTolerance = 5;  // ms a note's start or end may be from its time
@@ -158,18 +154,21 @@ const folder = mkdtempSync(join(tmpdir(), 'vornakester-tune-'));
 const recording = join(folder, 'monitor.raw');
 const {server, pulseServer} = await startSoundServer(folder);
 const recorder = startRecording(pulseServer, recording);
-const {browser, url, close} = await openBrowser(site, null, {firefox: true, env: {PULSE_SERVER: pulseServer}});
-const problems = [];
-const {results, step} = steps();
-let failed = false;
+const opened = await openBrowser(site, null, {firefox: true, env: {PULSE_SERVER: pulseServer}});
 const report = [];
 const describe = (played, tones) => played.map((sound, i) => `${(sound.first - tones[i].at).toFixed(1)}/` +
   `${(sound.end - tones[i].end).toFixed(1)}`).join(' ');
-try {
-  const page = await browser.newPage();
-  watchProblems(page, problems);
+// The recorder ends before its server, which it would report.
+async function stopRecording() {
+  const recorded = new Promise((resolve) => recorder.once('exit', resolve));
+  recorder.kill();
+  await recorded;
+  server.kill();
+  rmSync(folder, {recursive: true, force: true});
+}
+await runSteps(opened, async (page, step) => {
   await page.evaluateOnNewDocument(keepAudioContext);
-  await page.goto(url);
+  await page.goto(opened.url);
   await page.waitForFunction(() => window.vornakester && !document.getElementById('start').hidden &&
     document.getElementById('message').textContent === '');
   await page.evaluate(watchTones);
@@ -234,21 +233,4 @@ try {
       assert.ok(Math.abs(sound.end - wholeTones[i].end) <= kAfterRestTolerance, `tone ${i + 2} ends ${sound.end - wholeTones[i].end} ms off`);
     });
   });
-
-  await step('no errors in the browser console', async () => {
-    assert.deepEqual(problems, []);
-  });
-} catch {
-  failed = true;
-} finally {
-  await close();
-  // The recorder ends before its server, which it would report.
-  const recorded = new Promise((resolve) => recorder.once('exit', resolve));
-  recorder.kill();
-  await recorded;
-  server.kill();
-  rmSync(folder, {recursive: true, force: true});
-}
-console.log(results.join('\n'));
-console.log(report.map((line) => '  ' + line).join('\n'));
-process.exit(failed ? 1 : 0);
+}, {finish: stopRecording, notes: report});

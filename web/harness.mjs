@@ -248,19 +248,57 @@ export async function type(page, text) {
   await page.keyboard.type(text);
 }
 
-// Named steps of a test: each one's line, ok or FAIL with the error, in results.
-export function steps() {
+// The site folder a browser test is given on its command line; without
+// one that holds the site, its usage and exit status 2.
+export function siteFolder(script) {
+  const site = process.argv[2];
+  if (!site || !existsSync(join(site, 'index.html'))) {
+    console.error(`usage: node ${script} SITE_FOLDER (the folder scripts/build-web makes)`);
+    process.exit(2);
+  }
+  return site;
+}
+
+// Runs a browser test's named steps, then ends the process. body(page,
+// step, watch) gets a new page of the opened browser (openBrowser's), whose
+// errors are watched (watch(other) watches another page too), and
+// step(name, body) for each of its steps; the step "no errors in the
+// browser console" comes last. At the end the browser is closed, finish()
+// runs, each step's line is printed, ok or FAIL with the error, then the
+// lines of notes indented, and the exit status is 1 if something failed.
+export async function runSteps(opened, body, {finish = () => {}, notes = []} = {}) {
+  const problems = [];
+  const watch = (page) => watchProblems(page, problems);
   const results = [];
-  async function step(name, body) {
+  let stepFailed = false;
+  async function step(name, stepBody) {
     try {
-      await body();
+      await stepBody();
       results.push(`ok   ${name}`);
     } catch (error) {
       results.push(`FAIL ${name}\n${error.stack || error}`);
+      stepFailed = true;
       throw error;
     }
   }
-  return {results, step};
+  let failed = false;
+  try {
+    const page = await opened.browser.newPage();
+    watch(page);
+    await body(page, step, watch);
+    await step('no errors in the browser console', async () => {
+      assert.deepEqual(problems, []);
+    });
+  } catch (error) {
+    failed = true;
+    if (!stepFailed) results.push(`FAIL between the steps\n${error.stack || error}`);
+  } finally {
+    await opened.close();
+    await finish();
+  }
+  console.log(results.join('\n'));
+  if (notes.length > 0) console.log(notes.map((line) => '  ' + line).join('\n'));
+  process.exit(failed ? 1 : 0);
 }
 
 // Guesses by halving on the hints, declining to bail with one try left.

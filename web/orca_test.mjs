@@ -6,7 +6,6 @@
 //
 //   node orca_test.mjs SITE_FOLDER ORCA_LOG
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import {existsSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 
@@ -79,24 +78,11 @@ try {
     ['0', '0'],  // said again, though the same as the last
     ['Enter', 'Hey Hacker! A number from 1 to 100! Hack the code 1 100'],
   ];
-  // Orca 48 (Debian 13) holds back a message the same as the one before it,
-  // the page's trailing blank notwithstanding, and says it with the next one:
-  // there "500" is heard as "5", "0", then "0" before the answer. A fault
-  // still to mend, which this test shows and allows only there.
-  const orcaMajor = Number((execFileSync('orca', ['--version'], {encoding: 'utf8'})
-    .match(/(\d+)\./) ?? [])[1] ?? 0);
   const expected = [];
-  let heldBack = '';
   let first = -1;  // where the game's utterances start
   for (const [key, said] of journey) {
     await page.keyboard.press(key);
-    if (orcaMajor >= 48 && said === expected.at(-1)) {
-      console.log(`orca_test: Orca ${orcaMajor} holds back the repeated "${said}"`);
-      heldBack += said + ' ';
-      continue;
-    }
-    expected.push(heldBack + said);
-    heldBack = '';
+    expected.push(said);
     // Waits until Orca has said as much as expected (or more), then checks
     // everything it said so far.
     const until = Date.now() + 20000;

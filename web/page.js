@@ -107,8 +107,10 @@ var vornakesterPage = (function () {
     holding = true;
     queueMicrotask(() => {
       growing = null;
-      // Orca takes a text that repeats the last for a repeated event.
-      if (element.textContent === last) element.textContent += ' ';
+      // Orca takes a text the same as the last, its ends trimmed of blanks,
+      // for the same event again and says it once: a zero-width space,
+      // which is no blank and is not said, makes a repeated one new.
+      if (element.textContent === last) element.textContent += '\u200b';
     });
     setTimeout(() => {
       holding = false;
@@ -176,13 +178,43 @@ var vornakesterPage = (function () {
   // The screen's scale in device pixels: the largest whole number that
   // fits, where that is at least one CSS pixel a pixel; otherwise (a phone,
   // a small window) the largest scale that fits. A whole-number scale is
-  // the canvas's pixels, each shown as a square of device pixels; another
-  // scale is drawn on the canvas at the whole number above it, each pixel a
-  // square, and the browser smooths only that last step, so the text stays
-  // sharp. The room is the visual viewport: what the system keyboard leaves.
-  let drawScale = 1;  // canvas pixels a game pixel
+  // the canvas's pixels, each shown as a square of device pixels. Another
+  // scale is drawn by the page on a canvas of exactly the device pixels it
+  // covers, so the browser scales nothing and smooths nothing: each device
+  // pixel shows one of the game's pixels, and each cell takes the same
+  // number of device pixels, give or take one. A cell narrower than the
+  // game's drops its ninth column (blank, or the eighth again in the
+  // line-drawing codes), a shorter one its last scan line and then its
+  // first (blank in the letters). Smaller still nothing stays sharp: the
+  // browser smooths the game's frame down. The room is the visual viewport:
+  // what the system keyboard leaves.
   let shownPixels = null;  // where in the game's memory its last frame is, as RGBA bytes
-  let source = null;  // made at the first scale other than one: the pixels one to one
+  let columnMap = null;  // at a sharp fractional scale, the game's column each canvas column shows
+  let rowMap = null;  // and the game's pixel row each canvas row shows
+  let sharpImage = null;  // the canvas's pixels at that scale
+
+  // For each of count device pixels along one side, the game's pixel it
+  // shows, cells of size pixels each; null where a cell would lose more
+  // of its pixels than dropOrder names.
+  function sharpMap(count, cells, size, dropOrder) {
+    const map = new Int32Array(count);
+    for (let cell = 0; cell < cells; ++cell) {
+      const start = Math.round(cell * count / cells);
+      const shown = Math.round((cell + 1) * count / cells) - start;
+      const lost = size - shown;
+      if (lost > dropOrder.length) return null;
+      const kept = [];
+      if (lost > 0) {
+        for (let pixel = 0; pixel < size; ++pixel) {
+          if (!dropOrder.slice(0, lost).includes(pixel)) kept.push(pixel);
+        }
+      } else {
+        for (let i = 0; i < shown; ++i) kept.push(Math.floor((i + 0.5) * size / shown));
+      }
+      kept.forEach((pixel, i) => { map[start + i] = cell * size + pixel; });
+    }
+    return map;
+  }
 
   // A phone's keyboard is up while the screen's text input has the focus
   // and the room has shrunk: the visual viewport below the page's (most
@@ -231,36 +263,57 @@ var vornakesterPage = (function () {
     const largest = Math.min((width - aside) * ratio / kWidth, room * ratio / kHeight);
     const whole = Math.floor(largest);
     const scale = whole >= ratio ? whole : largest;
-    canvas.style.width = kWidth * scale / ratio + 'px';
-    canvas.style.height = kHeight * scale / ratio + 'px';
-    canvas.classList.toggle('whole', scale === whole);
-    const wanted = scale === whole ? 1 : Math.max(1, Math.ceil(scale));
-    if (wanted !== drawScale) {
-      drawScale = wanted;
-      canvas.width = kWidth * drawScale;
-      canvas.height = kHeight * drawScale;
+    columnMap = rowMap = null;
+    if (scale !== whole) {
+      // (A scale worked out from the room can land a hair under the width it fits.)
+      const columns = sharpMap(Math.floor(kWidth * scale + 1e-6), 80, 9, [8]);
+      const rows = sharpMap(Math.floor(kHeight * scale + 1e-6), 25, 16, [15, 0]);
+      if (columns && rows) [columnMap, rowMap] = [columns, rows];
+    }
+    const pixelsWide = columnMap ? columnMap.length : kWidth;
+    const pixelsHigh = rowMap ? rowMap.length : kHeight;
+    canvas.style.width = (columnMap ? pixelsWide : kWidth * scale) / ratio + 'px';
+    canvas.style.height = (rowMap ? pixelsHigh : kHeight * scale) / ratio + 'px';
+    canvas.classList.toggle('smoothed', scale !== whole && !columnMap);
+    if (pixelsWide !== canvas.width || pixelsHigh !== canvas.height) {
+      canvas.width = pixelsWide;
+      canvas.height = pixelsHigh;
       if (shownPixels !== null) showRows(0, kHeight);
     }
   }
 
-  // Puts pixel rows of the game's last frame on the canvas: straight at a
-  // scale of one, else through the source canvas, each pixel a square.
+  // Puts pixel rows of the game's last frame on the canvas: straight where
+  // the canvas has the game's size, else each canvas pixel the game's pixel
+  // the maps name.
   function showRows(firstRow, rowCount) {
-    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, shownPixels, kWidth * kHeight * 4),
-                                kWidth, kHeight);
-    if (drawScale === 1) {
+    if (!columnMap) {
+      const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, shownPixels, kWidth * kHeight * 4),
+                                  kWidth, kHeight);
       context.putImageData(image, 0, 0, 0, firstRow, kWidth, rowCount);
       return;
     }
-    if (!source) {
-      source = document.createElement('canvas');
-      source.width = kWidth;
-      source.height = kHeight;
+    const width = columnMap.length;
+    if (!sharpImage || sharpImage.width !== width || sharpImage.height !== rowMap.length) {
+      sharpImage = new ImageData(width, rowMap.length);
     }
-    source.getContext('2d').putImageData(image, 0, 0, 0, firstRow, kWidth, rowCount);
-    context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, firstRow, kWidth, rowCount,
-                      0, firstRow * drawScale, kWidth * drawScale, rowCount * drawScale);
+    const frame = new Uint32Array(HEAPU8.buffer, shownPixels, kWidth * kHeight);
+    const shown = new Uint32Array(sharpImage.data.buffer);
+    let top = -1;
+    let bottom = 0;
+    for (let y = 0; y < rowMap.length; ++y) {
+      const row = rowMap[y];
+      if (row < firstRow || row >= firstRow + rowCount) continue;
+      if (top < 0) top = y;
+      bottom = y + 1;
+      const at = y * width;
+      if (y > 0 && rowMap[y - 1] === row) {
+        shown.copyWithin(at, at - width, at);  // the same game row as the row above
+        continue;
+      }
+      const from = row * kWidth;
+      for (let x = 0; x < width; ++x) shown[at + x] = frame[from + columnMap[x]];
+    }
+    if (top >= 0) context.putImageData(sharpImage, 0, 0, 0, top, width, bottom - top);
   }
 
   // A change of device pixel ratio alone (the window moved to another

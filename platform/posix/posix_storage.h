@@ -13,14 +13,9 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace platform::posix {
-
-// Creates path new, for writing: its descriptor, or -1 with errno set.
-int createNewFile(const char* path);
-// Writes all of bytes to fd: 0, or the errno that stopped it (ENOSPC for a
-// write that made no progress).
-int writeAllBytes(int fd, std::string_view bytes);
 
 // The two steps of a replace that can run out of room, replaceable in tests.
 struct ReplaceSteps {

@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
+
+#include "platform/posix/file_descriptor.h"
 
 namespace platform::posix {
 
@@ -11,13 +12,7 @@ void reportToRedirectedOutput(std::string_view line) {
   if (isatty(STDOUT_FILENO)) return;
   std::string text(line);
   text += '\n';
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  writeAllBytes(STDOUT_FILENO, text);  // a report that cannot be written has nowhere else to go
 }
 
 }  // namespace platform::posix

@@ -15,13 +15,6 @@
 
 namespace platform::windows {
 
-// The fault for a Windows error code met on path. Where a new file is being
-// created, a full disk means its folder has no room for another file;
-// elsewhere, that the data does not fit; writing, a failing medium is a
-// device fault.
-enum class Doing : std::uint8_t { Reading, Creating, Writing };
-FileFault faultForError(unsigned long error, const std::string& path, Doing doing);
-
 class WindowsStorage final : public Storage {
  public:
   // pictureFolder: where the installed pictures are (none: only the current

@@ -15,7 +15,6 @@ extern "C" {
 }
 
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +24,7 @@ extern "C" {
 #include <stdexcept>
 #include <system_error>
 
+#include "tests/support/vterm_osc.h"
 #include "tests/support/vterm_version.h"
 
 namespace testing_support {
@@ -199,10 +199,7 @@ struct VTermCallbacks {
   static constexpr VTermStateFallbacks kFallbacks = [] {
     VTermStateFallbacks c{};
     c.osc = [](int command, VTermStringFragment piece, void* user) {
-      auto* self = static_cast<PtyTerminal*>(user);
-      if (piece.initial) self->oscText_.clear();
-      self->oscText_.append(piece.str, piece.len);
-      return piece.final ? osc(command, self->oscText_, user) : 1;
+      return handleOsc(command, piece, static_cast<PtyTerminal*>(user)->oscText_, osc, user);
     };
     return c;
   }();
@@ -210,14 +207,7 @@ struct VTermCallbacks {
   static constexpr VTermParserCallbacks kFallbacks = [] {
     VTermParserCallbacks c{};
     c.osc = [](const char* whole, std::size_t length, void* user) {
-      // "12;text": the number, then the text after the first semicolon.
-      std::string_view text(whole, length);
-      int command = -1;
-      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), command);
-      if (error != std::errc{}) return 0;
-      text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-      if (text.starts_with(';')) text.remove_prefix(1);
-      return osc(command, text, user);
+      return handleOsc(std::string_view(whole, length), osc, user);
     };
     return c;
   }();

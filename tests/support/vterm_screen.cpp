@@ -2,11 +2,11 @@
 
 #include <vterm.h>
 
-#include <charconv>
 #include <regex>
 #include <utility>
 
 #include "platform/common/cp437.h"
+#include "tests/support/vterm_osc.h"
 #include "tests/support/vterm_version.h"
 
 namespace testing_support {
@@ -42,10 +42,7 @@ VtermScreen::VtermScreen(int rows, int columns, bool utf8)
     VTermStateFallbacks c{};
     c.csi = &VtermScreen::onCsi;
     c.osc = [](int command, VTermStringFragment piece, void* self) {
-      auto* me = static_cast<VtermScreen*>(self);
-      if (piece.initial) me->oscText_.clear();
-      me->oscText_.append(piece.str, piece.len);
-      return piece.final ? onOsc(command, me->oscText_, self) : 1;
+      return handleOsc(command, piece, static_cast<VtermScreen*>(self)->oscText_, onOsc, self);
     };
     return c;
   }();
@@ -54,14 +51,7 @@ VtermScreen::VtermScreen(int rows, int columns, bool utf8)
     VTermParserCallbacks c{};
     c.csi = &VtermScreen::onCsi;
     c.osc = [](const char* whole, std::size_t length, void* self) {
-      // "12;text": the number, then the text after the first semicolon.
-      std::string_view text(whole, length);
-      int command = -1;
-      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), command);
-      if (error != std::errc{}) return 0;
-      text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-      if (text.starts_with(';')) text.remove_prefix(1);
-      return onOsc(command, text, self);
+      return handleOsc(std::string_view(whole, length), onOsc, self);
     };
     return c;
   }();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/windows/error_faults.h"
 #include "tests/support/game_harness.h"
 
 namespace {
@@ -174,7 +175,6 @@ TEST(WindowsStorage, PicturesComeFromTheInstalledFolderWhereTheGameFolderHasNone
 // The failures no test here can bring about (a full disk, a drive with no
 // medium, a write-protected one) map to the game's faults as on Linux.
 TEST(WindowsStorage, SystemErrorsMapToTheGamesFaults) {
-  testing_support::TempWorkDir dir;
   struct Case {
     DWORD error;
     Doing doing;
@@ -195,10 +195,8 @@ TEST(WindowsStorage, SystemErrorsMapToTheGamesFaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    EXPECT_EQ(faultForError(c.error, "GAME.SAV", c.doing), c.fault);
+    EXPECT_EQ(faultForError(c.error, c.doing), c.fault);
   }
-  EXPECT_EQ(faultForError(ERROR_FILE_NOT_FOUND, "NOFOLDER\\GAME.SAV", Doing::Reading),
-            FileFault::PathNotFound);
 }
 
 }  // namespace
