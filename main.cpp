@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
   launch::Launch start = launch::prepareToPlay(args);
   if (start.exitStatus) return *start.exitStatus;
   platform::posix::PosixStorage storage(start.pictureFolder);
-  return launch::playOnFrontEnd(start, storage, [](platform::Platform machine) {
-    console::Console console(machine);
+  return launch::playOnFrontEnd(start, [&storage](platform::Platform machine) {
+    console::Console console(machine, storage);
     return app::runGame(console);
   });
 }

@@ -86,8 +86,8 @@ int main() {
   static platform::web::WebSession web;
   session = &web;
   static platform::web::WebStorage storage;
-  platform::Platform machine = session->platform(storage);
-  console::Console console(machine);
+  platform::Platform machine = session->platform();
+  console::Console console(machine, storage);
   int status = app::runGame(console);
   web.gameEnded();
   jsGameEnded();

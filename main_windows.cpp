@@ -26,8 +26,8 @@ int main() {
   launch::Launch start = launch::prepareToPlay(args);
   if (start.exitStatus) return *start.exitStatus;
   platform::windows::WindowsStorage storage(start.pictureFolder);
-  return launch::playOnFrontEnd(start, storage, [](platform::Platform machine) {
-    console::Console console(machine);
+  return launch::playOnFrontEnd(start, [&storage](platform::Platform machine) {
+    console::Console console(machine, storage);
     return app::runGame(console);
   });
 }

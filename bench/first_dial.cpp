@@ -14,8 +14,8 @@
 int main() {
   testing_support::VirtualPlatform machine;
   testing_support::WavToneOutput wav(machine);
-  platform::Platform seam{machine, machine, machine, wav, machine.storage, true};
-  console::Console console(seam);
+  platform::Platform seam{machine, machine, machine, wav, true};
+  console::Console console(seam, machine.storage);
   game::Game game(console);
   game::startNewGame(game.state);
   machine.typeWhenIdle("1\r");

@@ -17,7 +17,7 @@
 namespace console {
 
 struct Console {
-  explicit Console(platform::Platform& platform)
+  Console(platform::Platform& platform, platform::Storage& storage)
       : screen(platform.startCursor),
         keyWait(platform.keyboard, platform.clock, platform.display, screen, keys,
                 platform.startTime),
@@ -25,7 +25,7 @@ struct Console {
         bell(music, keyWait, screen, platform.display),
         input(screen, keys, keyWait, bell),
         shutdown(screen, keys, keyWait, music, platform.display, platform.interactive),
-        files(platform.storage) {}
+        files(storage) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 

@@ -209,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzTerminal terminal({reinterpret_cast<const char*>(data + 1), size - 1}, paces[scene >> 2 & 3],
                         scene >> 4 & 7);
   platform::Platform seam = terminal.platform((scene & 0x80) == 0);
-  console::Console console(seam);
+  console::Console console(seam, terminal.storage);
   int status = app::runGame(console);
   check(::fchdir(startFolder) == 0, "back to the start folder");
   if (std::getenv("VORNAKESTER_FUZZ_SHOW")) show(terminal);

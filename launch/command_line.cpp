@@ -79,15 +79,15 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
                colours != Option::Other) {
       if (colours == Option::Missing) return std::nullopt;
       if (value == "vga") {
-        line.colours = CommandLine::Colours::Vga;
+        line.options.colours = platform::common::ColourMode::Exact;
       } else if (value == "ansi") {
-        line.colours = CommandLine::Colours::Ansi;
+        line.options.colours = platform::common::ColourMode::Ansi16;
       } else {
         error = "option '--colours' takes vga or ansi, not '" + std::string(value) + "'";
         return std::nullopt;
       }
     } else if (arg == "--mute") {
-      line.muted = true;
+      line.options.sound.muted = true;
     } else if (Option volume = option("--volume", "a number from 0 to 100", args, k, value, error);
                volume != Option::Other) {
       if (volume == Option::Missing) return std::nullopt;
@@ -96,7 +96,7 @@ std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> ar
         error = "option '--volume' takes a number from 0 to 100, not '" + std::string(value) + "'";
         return std::nullopt;
       }
-      line.volume = *percent;
+      line.options.sound.volume = *percent;
     } else if (arg.starts_with("-")) {
       error = "unknown option '" + std::string(arg) + "'";
       return std::nullopt;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/front_end.h"
+
 namespace launch {
 
 struct CommandLine {
@@ -13,17 +15,11 @@ struct CommandLine {
   Action action = Action::Play;
   // --data-dir: the folder to play in instead of the per-user one.
   std::optional<std::string> dataFolder;
-  // --colours=vga|ansi: the PC's own colours, or the terminal's 16; none:
-  // as the terminal says it can show.
-  enum class Colours { Vga, Ansi };
-  std::optional<Colours> colours;
   // The option of a front end in launch/'s table (--window: play in a
   // window of the game's own; --screen-reader: plain lines in the terminal); empty for none.
   std::string frontEnd = {};
-  // --mute: no sound at all, as with no sound device; --volume=0..100: the
-  // loudness in percent (0 mutes).
-  bool muted = false;
-  int volume = 100;
+  // --colours, --mute and --volume, for the front end.
+  platform::common::FrontEndOptions options = {};
   bool operator==(const CommandLine&) const = default;
 };
 

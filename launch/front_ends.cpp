@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "platform/windows/console_front_end.h"
 #include "platform/windows/window_front_end.h"
 #else
+#include "platform/posix/named_displays.h"
 #include "platform/posix/process_setup.h"
 #include "platform/terminal/session.h"
 #endif
@@ -58,10 +58,7 @@ std::unique_ptr<FrontEnd> fromModule(const std::string& name, std::string& error
 
 bool onlyWhenAsked() { return false; }
 
-bool named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
+bool displayNamed() { return platform::posix::namedDisplays().any(); }
 #endif
 
 bool always() { return true; }
@@ -84,8 +81,7 @@ constexpr std::array kFrontEnds = {
     FrontEndEntry{"--window",
                   "play in a window of its own, with the PC's colours, font\n"
                   "                  and keys, instead of in the terminal",
-                  [] { return named("DISPLAY") || named("WAYLAND_DISPLAY"); },
-                  [](std::string& error) { return fromModule("window", error); }},
+                  displayNamed, [](std::string& error) { return fromModule("window", error); }},
     FrontEndEntry{"--screen-reader",
                   "plain lines for a screen reader or a braille display: at\n"
                   "                  each prompt the lines that changed, in reading order, with\n"
@@ -99,18 +95,14 @@ constexpr std::array kFrontEnds = {
 
 std::span<const FrontEndEntry> frontEnds() { return kFrontEnds; }
 
-int playOnFrontEnd(const Launch& start, platform::Storage& storage,
-                   const platform::common::PlayGame& game) {
-  platform::common::FrontEndOptions options;
-  if (start.colours) options.pcColours = *start.colours == CommandLine::Colours::Vga;
-  options.muted = start.muted || start.volume == 0;
-  options.volume = start.volume;
+int playOnFrontEnd(const Launch& start, const platform::common::PlayGame& game) {
   std::string error;
   for (const FrontEndEntry& entry : kFrontEnds) {
     if (start.frontEnd.empty() ? !entry.foundHere() : entry.option != start.frontEnd) continue;
     error.clear();
     std::unique_ptr<FrontEnd> frontEnd = entry.make(error);
-    std::optional<int> status = frontEnd ? frontEnd->play(options, storage, game, error) : std::nullopt;
+    std::optional<int> status =
+        frontEnd ? frontEnd->play(start.options, game, error) : std::nullopt;
     if (status) return *status;
   }
   std::fprintf(stderr, "vornakester: %s\n", error.c_str());

@@ -29,7 +29,6 @@ std::span<const FrontEndEntry> frontEnds();
 // Plays the game on the front end the command line asked for, or else on
 // the first in the table found here that opens; where none does, the reason
 // of the last one tried is one line on stderr and the status is 1.
-int playOnFrontEnd(const Launch& start, platform::Storage& storage,
-                   const platform::common::PlayGame& game);
+int playOnFrontEnd(const Launch& start, const platform::common::PlayGame& game);
 
 }  // namespace launch

@@ -72,9 +72,8 @@ int fail(const std::string& message, int status) {
 Launch prepareToPlay(std::span<const std::string_view> args) {
   std::string error;
   std::optional<CommandLine> line = parseCommandLine(args, error);
-  if (!line) return {fail(error + " (see vornakester --help)", 2), "", std::nullopt};
-  Launch launch{std::nullopt, installedPictureFolder(), line->colours, line->frontEnd, line->muted,
-                line->volume};
+  if (!line) return {fail(error + " (see vornakester --help)", 2), ""};
+  Launch launch{std::nullopt, installedPictureFolder(), line->frontEnd, line->options};
   std::string folder = line->dataFolder.value_or(defaultDataFolder());
   switch (line->action) {
     case CommandLine::Action::Help:

@@ -17,13 +17,10 @@ struct Launch {
   std::optional<int> exitStatus;
   // The installed pictures, for those the data folder lacks.
   std::string pictureFolder;
-  // --colours, for the terminal session.
-  std::optional<CommandLine::Colours> colours;
   // The option that asked for a front end ("--window"); empty for none.
   std::string frontEnd = {};
-  // --mute, --volume: for the front end's sound device.
-  bool muted = false;
-  int volume = 100;
+  // --colours, --mute and --volume, for the front end.
+  platform::common::FrontEndOptions options = {};
 };
 
 // Parses the arguments after the program's name, prints the help, the

@@ -1,5 +1,7 @@
 // The seam between the game and the machine it runs on. The game sees only
-// these five interfaces; each front end and the test backend implement them.
+// these five interfaces: each front end and the test backend implement the
+// display, keyboard, clock and tone output (Platform), and the game's files
+// (Storage) are given to the game beside them.
 // Rows and columns are 1-based, as the game counts them.
 #pragma once
 
@@ -249,7 +251,6 @@ struct Platform {
   Keyboard& keyboard;
   Clock& clock;
   ToneOutput& tone;
-  Storage& storage;
   // Standard input and standard output are both the terminal.
   bool interactive = true;
   // Where the display's cursor stood when the game started: the screen's

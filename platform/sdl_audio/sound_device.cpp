@@ -123,7 +123,7 @@ struct Run {
 // two) plays the run it was opened for whole, late by as much, and the runs
 // that follow while it still sounds keep their distance on the clock after it.
 struct Schedule {
-  explicit Schedule(Clock& c, SoundSettings s)
+  explicit Schedule(Clock& c, common::SoundOptions s)
       : clock(c), volume(std::clamp(s.volume, 0, 100)), muted(s.muted || volume == 0) {}
 
   void render(std::int16_t* out, std::size_t count) {
@@ -345,7 +345,7 @@ std::thread startWithSignalsBlocked(std::shared_ptr<Schedule> schedule,
 
 class SdlSoundDevice final : public SoundDevice {
  public:
-  SdlSoundDevice(Clock& clock, SoundSettings settings, std::unique_ptr<AudioSystem> system)
+  SdlSoundDevice(Clock& clock, common::SoundOptions settings, std::unique_ptr<AudioSystem> system)
       : schedule_(std::make_shared<Schedule>(clock, settings)), system_(std::move(system)) {}
 
   ~SdlSoundDevice() override {
@@ -414,7 +414,7 @@ std::timed_mutex& sdlLock() {
   return *lock;
 }
 
-std::unique_ptr<SoundDevice> openSoundDevice(Clock& clock, SoundSettings settings,
+std::unique_ptr<SoundDevice> openSoundDevice(Clock& clock, common::SoundOptions settings,
                                              std::unique_ptr<AudioSystem> system) {
   return std::make_unique<SdlSoundDevice>(clock, settings, std::move(system));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/common/front_end.h"
 #include "platform/platform.h"
 
 namespace platform::sdl_audio {
@@ -53,11 +54,6 @@ std::unique_ptr<AudioSystem> sdlAudioSystem();
 // stuck sound system never touches SDL again.
 std::timed_mutex& sdlLock();
 
-struct SoundSettings {
-  bool muted = false;
-  int volume = 100;  // percent of the full loudness, 0 to 100
-};
-
 class SoundDevice : public ToneOutput {
  public:
   // True when a tone sent now is heard: not muted, and the last try (at the
@@ -77,7 +73,7 @@ class SoundDevice : public ToneOutput {
 // again, and so also replaces a device that was lost. Never fails: without a
 // device the tones are dropped.
 std::unique_ptr<SoundDevice> openSoundDevice(
-    Clock& clock, SoundSettings settings = {},
+    Clock& clock, common::SoundOptions settings = {},
     std::unique_ptr<AudioSystem> system = sdlAudioSystem());
 
 }  // namespace platform::sdl_audio

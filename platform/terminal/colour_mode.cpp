@@ -16,13 +16,15 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ColourMode chooseColourMode(std::optional<ColourMode> chosen, std::string_view colorterm,
-                            const std::set<std::string>& terminfoFlags) {
+common::ColourMode chooseColourMode(std::optional<common::ColourMode> chosen,
+                                    std::string_view colorterm,
+                                    const std::set<std::string>& terminfoFlags) {
   if (chosen) return *chosen;
   if (sameLetters(colorterm, "truecolor") || sameLetters(colorterm, "24bit"))
-    return ColourMode::Exact;
-  if (terminfoFlags.contains("RGB") || terminfoFlags.contains("Tc")) return ColourMode::Exact;
-  return ColourMode::Ansi16;
+    return common::ColourMode::Exact;
+  if (terminfoFlags.contains("RGB") || terminfoFlags.contains("Tc"))
+    return common::ColourMode::Exact;
+  return common::ColourMode::Ansi16;
 }
 
 }  // namespace platform::terminal

@@ -8,14 +8,15 @@
 #include <string>
 #include <string_view>
 
-namespace platform::terminal {
+#include "platform/common/front_end.h"
 
-enum class ColourMode { Ansi16, Exact };
+namespace platform::terminal {
 
 // The choice given, else exact where COLORTERM says the terminal has 24-bit
 // colour ("truecolor", "24bit") or its terminfo entry has the RGB or Tc flag.
 // NO_COLOR plays no part: the game is colour by nature.
-ColourMode chooseColourMode(std::optional<ColourMode> chosen, std::string_view colorterm,
-                            const std::set<std::string>& terminfoFlags);
+common::ColourMode chooseColourMode(std::optional<common::ColourMode> chosen,
+                                    std::string_view colorterm,
+                                    const std::set<std::string>& terminfoFlags);
 
 }  // namespace platform::terminal

@@ -90,14 +90,14 @@ ColourQuestions coloursToAsk(const std::optional<TerminfoEntry>& terminfo) {
 }
 
 RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
-                                std::optional<ColourMode> colours, const StartAnswers& answers,
-                                int columns) {
+                                std::optional<common::ColourMode> colours,
+                                const StartAnswers& answers, int columns) {
   RendererOptions options;
   options.cursorShapes = !linuxConsole();
   const char* colorterm = std::getenv("COLORTERM");
-  options.exactColours =
-      chooseColourMode(colours, colorterm ? colorterm : "",
-                       terminfo ? terminfo->flags : std::set<std::string>{}) == ColourMode::Exact;
+  options.exactColours = chooseColourMode(colours, colorterm ? colorterm : "",
+                                          terminfo ? terminfo->flags : std::set<std::string>{}) ==
+                         common::ColourMode::Exact;
   options.asciiGlyphs =
       glyphModeFor(probeColumns(answers, columns), utf8Locale()) == GlyphMode::Ascii;
   // On in this order, off in the reverse one.

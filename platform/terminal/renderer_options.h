@@ -15,8 +15,8 @@ namespace platform::terminal {
 // colours: as chosen on the command line; none, as the terminal says it can
 // show. columns: the terminal's width (0: unknown).
 RendererOptions rendererOptions(const std::optional<TerminfoEntry>& terminfo,
-                                std::optional<ColourMode> colours, const StartAnswers& answers,
-                                int columns);
+                                std::optional<common::ColourMode> colours,
+                                const StartAnswers& answers, int columns);
 
 // The colours asked for at start: the cursor's wherever the game sets it,
 // its answer being what is put back at the end (OSC 112 puts it back only

@@ -16,6 +16,7 @@
 
 #include "platform/common/pc_bell.h"
 #include "platform/common/system_clock.h"
+#include "platform/posix/report_line.h"
 #include "platform/sdl_audio/sound_device.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/job_control.h"
@@ -44,10 +45,9 @@ class TerminalSession final : public Session, public Display, public Keyboard {
         startTime_(startTime),
         keyboard_(device_, jobs_, clock_,
                   terminfo_ ? terminalKeyStrings(*terminfo_) : std::vector<KeyString>{}),
-        interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)),
-        stdoutIsTerminal_(isatty(STDOUT_FILENO)) {
+        interactive_(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     guard::silenceStderr();
-    sound_ = sdl_audio::openSoundDevice(clock_, {options.muted, options.volume});
+    sound_ = sdl_audio::openSoundDevice(clock_, options.chosen.sound);
     std::optional<std::string> notice = plainTerminalNotice(std::getenv("TERM"));
     if (options.screenReader || notice) {
       // No questions, no modes: nothing but lines goes to the terminal.
@@ -56,8 +56,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
       return;
     }
     askAtStart(device_, keyboard_, clock_, coloursToAsk(terminfo_));
-    RendererOptions chosen =
-        rendererOptions(terminfo_, options.colours, keyboard_.answers(), display_.size().columns);
+    RendererOptions chosen = rendererOptions(terminfo_, options.chosen.colours, keyboard_.answers(),
+                                             display_.size().columns);
     bool ascii = chosen.asciiGlyphs;
     display_.useRenderer(std::move(chosen));
     if (ascii) display_.setClosingNote(kAsciiGlyphsAdvice);
@@ -75,8 +75,8 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     close(device_.fd());
   }
 
-  Platform platform(Storage& storage) override {
-    return {*this, *this, clock_, *sound_, storage, interactive_, startCursor_, startTime_};
+  Platform platform() override {
+    return {*this, *this, clock_, *sound_, interactive_, startCursor_, startTime_};
   }
 
   void present(const Cells& cells, const CursorView& cursor,
@@ -100,12 +100,7 @@ class TerminalSession final : public Session, public Display, public Keyboard {
     if (!heard || display_.plainLines()) display_.bell();
   }
 
-  void reportLine(std::string_view line) override {
-    if (stdoutIsTerminal_) return;
-    std::string text(line);
-    text += '\n';
-    writeTo(STDOUT_FILENO, text);
-  }
+  void reportLine(std::string_view line) override { posix::reportToRedirectedOutput(line); }
 
   std::vector<Key> waitForKeys(std::optional<Nanos> deadline) override {
     for (;;) {
@@ -156,7 +151,6 @@ class TerminalSession final : public Session, public Display, public Keyboard {
   Position startCursor_{};
   Nanos lastRedraw_ = 0;
   bool interactive_;
-  bool stdoutIsTerminal_;
 };
 
 }  // namespace
@@ -195,17 +189,11 @@ class TerminalFrontEnd final : public common::FrontEnd {
  public:
   explicit TerminalFrontEnd(bool screenReader) : screenReader_(screenReader) {}
 
-  std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
-                          const common::PlayGame& game, std::string& error) override {
-    SessionOptions session;
-    session.screenReader = screenReader_;
-    session.muted = options.muted;
-    session.volume = options.volume;
-    if (options.pcColours)
-      session.colours = *options.pcColours ? ColourMode::Exact : ColourMode::Ansi16;
-    auto opened = openSession(error, session);
+  std::optional<int> play(const common::FrontEndOptions& options, const common::PlayGame& game,
+                          std::string& error) override {
+    auto opened = openSession(error, {options, screenReader_});
     if (!opened) return std::nullopt;
-    return game(opened->platform(storage));
+    return game(opened->platform());
   }
 
  private:

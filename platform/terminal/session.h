@@ -9,27 +9,22 @@
 
 #include "platform/common/front_end.h"
 #include "platform/platform.h"
-#include "platform/terminal/colour_mode.h"
 
 namespace platform::terminal {
 
 class Session {
  public:
   virtual ~Session() = default;
-  // The session's services with the game's files in storage.
-  virtual Platform platform(Storage& storage) = 0;
+  // The session's services.
+  virtual Platform platform() = 0;
 };
 
 struct SessionOptions {
-  // --colours: the PC's own colours or the terminal's; none: as the terminal
-  // says it can show.
-  std::optional<ColourMode> colours;
+  // --colours, --mute and --volume.
+  common::FrontEndOptions chosen = {};
   // --screen-reader: plain lines at each key wait instead of the grid (also
   // chosen by itself where the terminal cannot place the cursor).
   bool screenReader = false;
-  // --mute and --volume: muted, the game runs as with no sound device.
-  bool muted = false;
-  int volume = 100;
 };
 
 // Null when there is no terminal; why is then in error.

@@ -19,8 +19,8 @@ class WebSession final : public common::PixelFrontEnd, public ToneOutput {
  public:
   WebSession();
 
-  // The session's services with the game's files in storage.
-  Platform platform(Storage& storage) { return {*this, *this, clock_, *this, storage, true}; }
+  // The session's services.
+  Platform platform() { return {*this, *this, clock_, *this, true}; }
 
   // The canvas shows the cells alone; the page's log of plain lines for a
   // screen reader needs what changed as well, and when the game waits.

@@ -17,22 +17,14 @@ struct WindowClosed {};
 class WindowSession {
  public:
   virtual ~WindowSession() = default;
-  // The session's services with the game's files in storage.
-  virtual Platform platform(Storage& storage) = 0;
+  // The session's services.
+  virtual Platform platform() = 0;
 };
 
-// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY).
-bool displayNamed();
-
-struct WindowOptions {
-  // --mute and --volume; Alt+M mutes and unmutes while the game runs.
-  bool muted = false;
-  int volume = 100;
-};
-
-// Null when no window opens; why is then in error.
+// Null when no window opens; why is then in error. Alt+M mutes and unmutes
+// while the game runs.
 std::unique_ptr<WindowSession> openWindowSession(std::string& error,
-                                                 const WindowOptions& options = {});
+                                                 const common::SoundOptions& sound = {});
 
 // The window as a front end; closing the window ends the game at once, as a
 // normal end.

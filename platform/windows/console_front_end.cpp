@@ -144,9 +144,8 @@ void leaveOnPlayersConsole(const Cells& cells) {
 
 class ConsoleSession final : public Display, public Keyboard {
  public:
-  ConsoleSession(HANDLE input, HANDLE buffer, const common::FrontEndOptions& options)
-      : input_(input), buffer_(buffer), sound_(openSoundOutput(clock_, options.muted,
-                                                               options.volume)) {
+  ConsoleSession(HANDLE input, HANDLE buffer, const common::SoundOptions& sound)
+      : input_(input), buffer_(buffer), sound_(openSoundOutput(clock_, sound)) {
     waits_[0] = input_;
     waits_[1] = gBreakEvent;
     waits_[2] = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
@@ -163,8 +162,8 @@ class ConsoleSession final : public Display, public Keyboard {
 
   const Cells& cells() const { return cells_; }
 
-  Platform platform(Storage& storage, Position startCursor) {
-    return {*this, *this, clock_, *sound_, storage, true, startCursor, startTime_};
+  Platform platform(Position startCursor) {
+    return {*this, *this, clock_, *sound_, true, startCursor, startTime_};
   }
 
   void present(const Cells& cells, const CursorView& cursor, const ScreenHistory&) override {
@@ -390,15 +389,15 @@ bool takeConsole(std::string& error) {
 
 class ConsoleFrontEnd final : public common::FrontEnd {
  public:
-  std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
-                          const common::PlayGame& game, std::string& error) override {
+  std::optional<int> play(const common::FrontEndOptions& options, const common::PlayGame& game,
+                          std::string& error) override {
     if (!takeConsole(error)) return std::nullopt;
     int status = 0;
     Cells last{};
     {
-      ConsoleSession session(gState.input, gState.gameBuffer, options);
+      ConsoleSession session(gState.input, gState.gameBuffer, options.sound);
       // The game starts on a cleared screen of its own.
-      status = game(session.platform(storage, {1, 1}));
+      status = game(session.platform({1, 1}));
       last = session.cells();
     }
     restoreConsole();

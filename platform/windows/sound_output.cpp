@@ -242,9 +242,9 @@ class WaveOutSound final : public SoundOutput {
 
 // Nothing of the system's audio is touched before the first tone or bell
 // that is heard. At a volume of 0 nothing ever is.
-std::unique_ptr<SoundOutput> openSoundOutput(Clock& clock, bool muted, int volume) {
-  if (volume <= 0) return std::make_unique<Silence>();
-  return std::make_unique<WaveOutSound>(clock, std::min(volume, 100), muted);
+std::unique_ptr<SoundOutput> openSoundOutput(Clock& clock, const common::SoundOptions& sound) {
+  if (sound.volume <= 0) return std::make_unique<Silence>();
+  return std::make_unique<WaveOutSound>(clock, std::min(sound.volume, 100), sound.muted);
 }
 
 }  // namespace platform::windows

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/common/front_end.h"
 #include "platform/platform.h"
 
 namespace platform::windows {
@@ -20,6 +21,6 @@ class SoundOutput : public ToneOutput {
   virtual bool muted() const = 0;
 };
 
-std::unique_ptr<SoundOutput> openSoundOutput(Clock& clock, bool muted, int volume);
+std::unique_ptr<SoundOutput> openSoundOutput(Clock& clock, const common::SoundOptions& sound);
 
 }  // namespace platform::windows

@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/common/cp437.h"
 #include "platform/common/pixel_front_end.h"
+#include "platform/common/screen_scale.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/report_line.h"
 #include "platform/windows/sound_output.h"
@@ -27,8 +27,8 @@ struct WindowClosed {};
 
 class WindowSession final : public common::PixelFrontEnd {
  public:
-  explicit WindowSession(const common::FrontEndOptions& options)
-      : sound_(openSoundOutput(clock_, options.muted, options.volume)) {}
+  explicit WindowSession(const common::SoundOptions& sound)
+      : sound_(openSoundOutput(clock_, sound)) {}
 
   ~WindowSession() override {
     sound_.reset();
@@ -56,9 +56,7 @@ class WindowSession final : public common::PixelFrontEnd {
     return true;
   }
 
-  Platform platform(Storage& storage) {
-    return {*this, *this, clock_, *sound_, storage, true, {1, 1}, startTime_};
-  }
+  Platform platform() { return {*this, *this, clock_, *sound_, true, {1, 1}, startTime_}; }
 
   void reportLine(std::string_view line) override { reportToRedirectedOutput(line); }
 
@@ -112,8 +110,7 @@ class WindowSession final : public common::PixelFrontEnd {
     const RECT& work = monitor.rcWork;
     int workWidth = static_cast<int>(work.right - work.left);
     int workHeight = static_cast<int>(work.bottom - work.top);
-    int scale = std::max(1, std::min((workWidth - extraWidth) / kScreenWidth,
-                                     (workHeight - extraHeight) / kScreenHeight));
+    int scale = common::wholeScale(workWidth - extraWidth, workHeight - extraHeight);
     int width = kScreenWidth * scale + extraWidth;
     int height = kScreenHeight * scale + extraHeight;
     SetWindowPos(window_, nullptr, work.left + (workWidth - width) / 2,
@@ -155,12 +152,8 @@ class WindowSession final : public common::PixelFrontEnd {
     HDC device = BeginPaint(window_, &paint);
     RECT client;
     GetClientRect(window_, &client);
-    int scale = std::max(1, std::min(static_cast<int>(client.right) / kScreenWidth,
-                                     static_cast<int>(client.bottom) / kScreenHeight));
-    int width = kScreenWidth * scale;
-    int height = kScreenHeight * scale;
-    int left = (client.right - width) / 2;
-    int top = (client.bottom - height) / 2;
+    auto [left, top, width, height] =
+        common::centredScreen(static_cast<int>(client.right), static_cast<int>(client.bottom));
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RECT bands[] = {{0, 0, client.right, top},
                     {0, top + height, client.right, client.bottom},
@@ -276,8 +269,8 @@ class WindowSession final : public common::PixelFrontEnd {
 
 class WindowFrontEnd final : public common::FrontEnd {
  public:
-  std::optional<int> play(const common::FrontEndOptions& options, Storage& storage,
-                          const common::PlayGame& game, std::string& error) override {
+  std::optional<int> play(const common::FrontEndOptions& options, const common::PlayGame& game,
+                          std::string& error) override {
     // A console of the program's own (a double-click in Explorer) goes: the
     // game is in the window.
     FreeConsole();
@@ -285,10 +278,10 @@ class WindowFrontEnd final : public common::FrontEnd {
     // square where Windows would otherwise stretch the window for its
     // display scaling.
     SetProcessDPIAware();
-    WindowSession session(options);
+    WindowSession session(options.sound);
     if (!session.open(error)) return std::nullopt;
     try {
-      return game(session.platform(storage));
+      return game(session.platform());
     } catch (const WindowClosed&) {
       return 0;
     }

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +237,28 @@ TEST_F(Window, WithNoTerminalButADisplayTheWindowOpensByItself) {
   auto exit = waitForExit();
   ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
   EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+}
+
+// A run-time error's report shows in the window, and its line goes to a
+// standard output that is not a terminal, as from the terminal.
+TEST_F(Window, AReadOnlySaveFileIsReportedOnStandardOutputToo) {
+  writeFile("VORNAKES.SAV", "");
+  std::filesystem::permissions(file("VORNAKES.SAV"), std::filesystem::perms::owner_read);
+  start();
+  std::string line;
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while ((line = readFile("window.stdout")).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(line.ends_with('\n')) << line;
+  line.pop_back();
+  EXPECT_TRUE(std::regex_match(line, std::regex(".+ in module VORNAKES at address "
+                                                "[0-9A-F]{4}:[0-9A-F]{4}")))
+      << line;
+  x_.closeWindow(window_);
+  auto exit = waitForExit();
+  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
+  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+  EXPECT_EQ(readFile("VORNAKES.SAV"), "");
 }
 
 // The break stop shows in the window and waits for a key there.

@@ -15,7 +15,7 @@ namespace testing_support {
 GameHarness::GameHarness(HarnessOptions options)
     : device(options.timeOfDayAtStart),
       seam(device.platform(options.interactive)),
-      console(seam),
+      console(seam, device.storage),
       game{console} {
   if (options.titleFrame) game::drawTitleFrame(console.screen);
 }

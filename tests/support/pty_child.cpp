@@ -77,7 +77,7 @@ int showUntilQ(int report, const Cells& cells, const platform::terminal::Session
   std::string error;
   auto session = openSession(error, options);
   if (!session) return 90;
-  platform::Platform p = session->platform(gStorage);
+  platform::Platform p = session->platform();
   p.display.present(cells, CursorView{}, kCleared);
   waitForKey(p, report, platform::characterKey('q'));
   return 0;

@@ -29,15 +29,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_storage.h"
 #include "platform/terminal/session.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/vterm_screen.h"
 
 namespace testing_support {
-
-// The sessions' files; the session tests use none.
-inline platform::posix::PosixStorage gStorage;
 
 using namespace std::chrono_literals;
 // The names the session tests (and this file's functions) use most.

@@ -45,7 +45,7 @@ class VirtualPlatform : public platform::Display,
       : timeOfDayAtStart_(timeOfDayAtStart) {}
 
   platform::Platform platform(bool interactive = true, platform::Position startCursor = {}) {
-    return {*this, *this, *this, *this, storage, interactive, startCursor};
+    return {*this, *this, *this, *this, interactive, startCursor};
   }
 
   // Keys pressed at a fixed monotonic time.

@@ -36,7 +36,7 @@ class BellTest : public testing::Test {
 
   VirtualPlatform machine;
   platform::Platform seam = machine.platform();
-  console::Console console{seam};
+  console::Console console{seam, machine.storage};
 };
 
 // A beep shows the screen as it stands, then rings; the screen itself is left

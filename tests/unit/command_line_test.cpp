@@ -11,6 +11,8 @@ namespace {
 
 using launch::CommandLine;
 using Action = CommandLine::Action;
+constexpr auto kPc = platform::common::ColourMode::Exact;
+constexpr auto kAnsi = platform::common::ColourMode::Ansi16;
 
 TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
   struct Case {
@@ -18,34 +20,34 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     CommandLine expected;
   };
   const Case cases[] = {
-      {{}, {Action::Play, std::nullopt, std::nullopt}},
-      {{"--help"}, {Action::Help, std::nullopt, std::nullopt}},
-      {{"-h"}, {Action::Help, std::nullopt, std::nullopt}},
-      {{"--version"}, {Action::Version, std::nullopt, std::nullopt}},
-      {{"--version", "--help"}, {Action::Version, std::nullopt, std::nullopt}},
-      {{"--data-dir", "/media/usb/game"}, {Action::Play, "/media/usb/game", std::nullopt}},
-      {{"--data-dir=saves"}, {Action::Play, "saves", std::nullopt}},
-      {{"--data-dir", "one", "--data-dir", "two"}, {Action::Play, "two", std::nullopt}},
+      {{}, {Action::Play, std::nullopt}},
+      {{"--help"}, {Action::Help, std::nullopt}},
+      {{"-h"}, {Action::Help, std::nullopt}},
+      {{"--version"}, {Action::Version, std::nullopt}},
+      {{"--version", "--help"}, {Action::Version, std::nullopt}},
+      {{"--data-dir", "/media/usb/game"}, {Action::Play, "/media/usb/game"}},
+      {{"--data-dir=saves"}, {Action::Play, "saves"}},
+      {{"--data-dir", "one", "--data-dir", "two"}, {Action::Play, "two"}},
       // The folder's name is taken as it is, even one that looks like an option.
-      {{"--data-dir", "--help"}, {Action::Play, "--help", std::nullopt}},
-      {{"--data-dir", "x", "--help"}, {Action::Help, "x", std::nullopt}},
-      {{"--colours=vga"}, {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
-      {{"--colours", "ansi"}, {Action::Play, std::nullopt, CommandLine::Colours::Ansi}},
-      {{"--colours=ansi", "--colours=vga"},
-       {Action::Play, std::nullopt, CommandLine::Colours::Vga}},
-      {{"--window"}, {Action::Play, std::nullopt, std::nullopt, "--window"}},
-      {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", std::nullopt, "--window"}},
-      {{"--window", "--version"}, {Action::Version, std::nullopt, std::nullopt, "--window"}},
-      {{"--screen-reader"}, {Action::Play, std::nullopt, std::nullopt, "--screen-reader"}},
+      {{"--data-dir", "--help"}, {Action::Play, "--help"}},
+      {{"--data-dir", "x", "--help"}, {Action::Help, "x"}},
+      {{"--colours=vga"}, {Action::Play, std::nullopt, "", {kPc}}},
+      {{"--colours", "ansi"}, {Action::Play, std::nullopt, "", {kAnsi}}},
+      {{"--colours=ansi", "--colours=vga"}, {Action::Play, std::nullopt, "", {kPc}}},
+      {{"--window"}, {Action::Play, std::nullopt, "--window"}},
+      {{"--data-dir", "saves", "--window"}, {Action::Play, "saves", "--window"}},
+      {{"--window", "--version"}, {Action::Version, std::nullopt, "--window"}},
+      {{"--screen-reader"}, {Action::Play, std::nullopt, "--screen-reader"}},
       {{"--screen-reader", "--colours=ansi"},
-       {Action::Play, std::nullopt, CommandLine::Colours::Ansi, "--screen-reader"}},
-      {{"--window", "--window"}, {Action::Play, std::nullopt, std::nullopt, "--window"}},
-      {{"--mute"}, {Action::Play, std::nullopt, std::nullopt, "", true, 100}},
-      {{"--volume=35"}, {Action::Play, std::nullopt, std::nullopt, "", false, 35}},
-      {{"--volume", "0"}, {Action::Play, std::nullopt, std::nullopt, "", false, 0}},
-      {{"--volume=100", "--mute"}, {Action::Play, std::nullopt, std::nullopt, "", true, 100}},
-      {{"--volume=007"}, {Action::Play, std::nullopt, std::nullopt, "", false, 7}},
-      {{"--volume=50", "--volume=60"}, {Action::Play, std::nullopt, std::nullopt, "", false, 60}},
+       {Action::Play, std::nullopt, "--screen-reader", {kAnsi}}},
+      {{"--window", "--window"}, {Action::Play, std::nullopt, "--window"}},
+      {{"--mute"}, {Action::Play, std::nullopt, "", {std::nullopt, {true, 100}}}},
+      {{"--volume=35"}, {Action::Play, std::nullopt, "", {std::nullopt, {false, 35}}}},
+      {{"--volume", "0"}, {Action::Play, std::nullopt, "", {std::nullopt, {false, 0}}}},
+      {{"--volume=100", "--mute"}, {Action::Play, std::nullopt, "", {std::nullopt, {true, 100}}}},
+      {{"--volume=007"}, {Action::Play, std::nullopt, "", {std::nullopt, {false, 7}}}},
+      {{"--volume=50", "--volume=60"},
+       {Action::Play, std::nullopt, "", {std::nullopt, {false, 60}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -54,10 +56,10 @@ TEST(CommandLine, OptionsGiveWhatToDoAndWhere) {
     ASSERT_TRUE(line.has_value()) << error;
     EXPECT_EQ(line->action, c.expected.action);
     EXPECT_EQ(line->dataFolder, c.expected.dataFolder);
-    EXPECT_EQ(line->colours, c.expected.colours);
     EXPECT_EQ(line->frontEnd, c.expected.frontEnd);
-    EXPECT_EQ(line->muted, c.expected.muted);
-    EXPECT_EQ(line->volume, c.expected.volume);
+    EXPECT_EQ(line->options.colours, c.expected.options.colours);
+    EXPECT_EQ(line->options.sound.muted, c.expected.options.sound.muted);
+    EXPECT_EQ(line->options.sound.volume, c.expected.options.sound.volume);
     EXPECT_EQ(error, "");
   }
 }

@@ -62,7 +62,8 @@ float readingAt(Nanos timeOfDay, Nanos at) {
 }
 
 struct IntroRun {
-  explicit IntroRun(Nanos timeOfDay) : device(timeOfDay), seam(device.platform()), console(seam) {}
+  explicit IntroRun(Nanos timeOfDay)
+      : device(timeOfDay), seam(device.platform()), console(seam, device.storage) {}
   RecordingPlatform device;
   platform::Platform seam;
   console::Console console;

@@ -61,7 +61,7 @@ class LineInputTest : public testing::Test {
 
   testing_support::VirtualPlatform vp;
   platform::Platform platform = vp.platform();
-  console::Console console{platform};
+  console::Console console{platform, vp.storage};
   console::TextScreen& screen = console.screen;
 };
 
@@ -305,7 +305,7 @@ TEST_F(LineInputTest, BreakEmptiesTheQueueAndStopsRightAfterTheEntry) {
 TEST_F(LineInputTest, BreakAtAPromptEndsTheProgramWithBreakAfterTheEntry) {
   testing_support::VirtualPlatform quiet;
   platform::Platform redirected = quiet.platform(false);
-  console::Console c(redirected);
+  console::Console c(redirected, quiet.storage);
   c.screen.setPrintRegion(6, 22);
   quiet.typeWhenIdle("12\x03");
   int status = c.shutdown.runToEnd([&] { c.input.readInteger("Choice (1-7):  "); });

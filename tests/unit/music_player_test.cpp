@@ -18,7 +18,7 @@ using platform::Tone;
 struct Machine {
   testing_support::VirtualPlatform virtualPlatform;
   platform::Platform platform = virtualPlatform.platform();
-  console::Console console{platform};
+  console::Console console{platform, virtualPlatform.storage};
   console::MusicPlayer& music = console.music;
   platform::Nanos now() { return virtualPlatform.now(); }
 };

@@ -40,8 +40,8 @@ std::vector<Entry> diallingSchedule() {
 TEST(MusicWav, TheDiallingTunesRenderSampleExactly) {
   testing_support::VirtualPlatform machine;
   testing_support::WavToneOutput wav(machine);
-  platform::Platform platform{machine, machine, machine, wav, machine.storage, true};
-  console::Console console(platform);
+  platform::Platform platform{machine, machine, machine, wav, true};
+  console::Console console(platform, machine.storage);
   console.music.playMusic("l12o2a+a+>a+<a+>a+<a+>a+<a+b");
   console.music.playMusic("t100l32o2a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a+>a+<a");
   console.music.playMusic("MBO3N0N0N0");

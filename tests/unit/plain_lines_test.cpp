@@ -73,7 +73,7 @@ class Transcript {
 class PlainFrontEnd : public platform::Display, public platform::Keyboard {
  public:
   explicit PlainFrontEnd(VirtualPlatform& device) : device_(device) {}
-  platform::Platform platform() { return {*this, *this, device_, device_, device_.storage, true}; }
+  platform::Platform platform() { return {*this, *this, device_, device_, true}; }
 
   void present(const platform::Cells& cells, const platform::CursorView& cursor,
                const platform::ScreenHistory& history) override {
@@ -132,7 +132,7 @@ TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
   VirtualPlatform device;
   PlainFrontEnd front(device);
   platform::Platform seam = front.platform();
-  console::Console console(seam);
+  console::Console console(seam, device.storage);
   // One key at a time, as a player types; a shift key alone for a key wait,
   // which leaves nothing typed at the next prompt.
   const platform::Key kShift{platform::KeyKind::Modifier, 0};
@@ -252,7 +252,7 @@ TEST(PlainLines, TheIntroSaysEachTextOnceAsItFirstAppears) {
   VirtualPlatform device;
   PlainFrontEnd front(device);
   platform::Platform seam = front.platform();
-  console::Console console(seam);
+  console::Console console(seam, device.storage);
   const platform::Key kShift{platform::KeyKind::Modifier, 0};
   device.pressWhenIdle({kShift});
   device.typeWhenIdle("4\r");

@@ -90,7 +90,7 @@ TEST_F(SaveScreensTest, TheBeepComesBeforeThePromptChanges) {
   game::ensureSaveFileExists(harness.game.files);
   BellWatcher device;
   platform::Platform seam = device.platform();
-  console::Console console(seam);
+  console::Console console(seam, device.storage);
   game::Game game{console};
   game::drawTitleFrame(console.screen);
   game::enterScreen(game, "Dail Up Menu", "Choose a number and press <ENTER>");

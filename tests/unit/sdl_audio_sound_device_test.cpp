@@ -282,7 +282,7 @@ TEST(SoundDevice, LeavesADeviceThatCannotBeClosedAtTheEnd) {
 // played, and where in it each run was heard.
 class Stream {
  public:
-  explicit Stream(platform::sdl_audio::SoundSettings settings = {})
+  explicit Stream(platform::common::SoundOptions settings = {})
       : audio_(FakeAudio::make()),
         device_(platform::sdl_audio::openSoundDevice(clock_, settings, audio_->system(audio_))) {}
 
@@ -477,9 +477,8 @@ TEST(SoundDevice, PlaysAtTheVolumeAsked) {
 }
 
 TEST(SoundDevice, MutedItOpensNothingAndIsNotHeard) {
-  for (platform::sdl_audio::SoundSettings settings :
-       {platform::sdl_audio::SoundSettings{true, 100},
-        platform::sdl_audio::SoundSettings{false, 0}}) {
+  for (platform::common::SoundOptions settings :
+       {platform::common::SoundOptions{true, 100}, platform::common::SoundOptions{false, 0}}) {
     SCOPED_TRACE(settings.volume);
     auto audio = FakeAudio::make();
     ManualClock clock;

@@ -27,7 +27,7 @@ struct Game {
   platform::Platform seam;
   console::Console console;
   explicit Game(bool interactive, platform::Position start = {})
-      : seam(machine.platform(interactive, start)), console(seam) {}
+      : seam(machine.platform(interactive, start)), console(seam, machine.storage) {}
 
   int end(const std::function<void()>& body) { return console.shutdown.runToEnd(body); }
   std::string row(int r) const { return console.screen.rowText(r); }

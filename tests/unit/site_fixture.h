@@ -105,7 +105,7 @@ struct Visit {
 
   WatchedPlatform vp;
   platform::Platform platform_ = vp.platform();
-  console::Console console{platform_};
+  console::Console console{platform_, vp.storage};
   game::Game game{console};
 };
 

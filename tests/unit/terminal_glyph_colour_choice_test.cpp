@@ -10,8 +10,8 @@
 
 namespace {
 
+using platform::common::ColourMode;
 using platform::terminal::asciiStandIn;
-using platform::terminal::ColourMode;
 using platform::terminal::GlyphMode;
 
 TEST(ColourMode, ChosenFromTheOptionColortermAndTerminfo) {

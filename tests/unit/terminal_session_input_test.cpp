@@ -17,7 +17,7 @@ TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform(gStorage);
+    platform::Platform p = session->platform();
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, {KeyKind::Enter, 0});
     p.display.bell(p.clock.now());
@@ -49,7 +49,7 @@ TEST(TerminalSession, WaitSleepsUntilTheDeadline) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform(gStorage);
+    platform::Platform p = session->platform();
     p.display.present(frameWithText("READY"), CursorView{3, 3, true, false}, kCleared);
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
@@ -97,7 +97,7 @@ TEST_P(ReportsLines, OnlyWhenStandardOutputIsNotTheTerminal) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform(gStorage);
+    platform::Platform p = session->platform();
     p.display.reportLine("Input past end of file in module VORNAKES at address 0001:0002");
     return p.interactive ? 10 : 11;
   });

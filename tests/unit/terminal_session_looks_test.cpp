@@ -213,7 +213,7 @@ TEST(TerminalSession, Utf8TerminalGetsTheCodePageGlyphs) {
 struct ColourCase {
   const char* name;
   const char* colorterm;
-  std::optional<platform::terminal::ColourMode> chosen;  // --colours
+  std::optional<platform::common::ColourMode> chosen;  // --colours
   bool exact;
 };
 void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
@@ -230,7 +230,7 @@ TEST_P(ColourModes, FromTheTerminalOrTheOption) {
     setenv("TERM", "xterm-256color", 1);
     setenv("COLORTERM", c.colorterm, 1);
     setenv("NO_COLOR", "1", 1);
-    return showUntilQ(report, frameWithText("READY", 0x16), {c.chosen});  // brown on blue
+    return showUntilQ(report, frameWithText("READY", 0x16), {{c.chosen}});  // brown on blue
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   auto beyondIsBlack = [&] {
@@ -269,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
     TerminalSession, ColourModes,
     testing::Values(ColourCase{"TruecolorTerminal", "truecolor", std::nullopt, true},
                     ColourCase{"SixteenColourTerminal", "", std::nullopt, false},
-                    ColourCase{"AnsiChosen", "truecolor", platform::terminal::ColourMode::Ansi16,
+                    ColourCase{"AnsiChosen", "truecolor", platform::common::ColourMode::Ansi16,
                                false},
-                    ColourCase{"VgaChosen", "", platform::terminal::ColourMode::Exact, true}),
+                    ColourCase{"VgaChosen", "", platform::common::ColourMode::Exact, true}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_P(RestoresModes, OnEveryWayOut) {
         std::string error;
         auto session = openSession(error);
         if (!session) return 90;
-        platform::Platform p = session->platform(gStorage);
+        platform::Platform p = session->platform();
         p.display.present(frameWithText("READY"), CursorView{2, 5, true, true}, kCleared);
         waitForKey(p, report, platform::characterKey('q'));
         switch (c.end) {
@@ -171,7 +171,7 @@ TEST(TerminalSession, ForeignExceptionEndsWithOneLineAndStatus70) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform(gStorage);
+    platform::Platform p = session->platform();
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     std::fputs("silenced while the game runs\n", stderr);
     std::fflush(stderr);
@@ -265,7 +265,7 @@ TEST(TerminalSession, SignalDuringTheRestoreOnTheWayOutWaitsForIt) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform(gStorage);
+    platform::Platform p = session->platform();
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, platform::characterKey('q'));
     // The restore's first write now blocks until the test lets output flow.
@@ -302,7 +302,7 @@ TEST(TerminalSession, ReportToAClosedPipeIsNoSecondFault) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    session->platform(gStorage).display.reportLine("Disk full in module VORNAKES at address 0001:0002");
+    session->platform().display.reportLine("Disk full in module VORNAKES at address 0001:0002");
     session.reset();
     return 0;
   });

@@ -14,7 +14,7 @@ TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    platform::Platform p = session->platform(gStorage);
+    platform::Platform p = session->platform();
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     winsize size{};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
@@ -70,7 +70,7 @@ TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
     std::string error;
     auto session = openSession(error);
     if (!session) return 90;
-    session->platform(gStorage).display.present(frameWithText("READY"), CursorView{}, kCleared);
+    session->platform().display.present(frameWithText("READY"), CursorView{}, kCleared);
     return 0;
   });
   ASSERT_TRUE(pty.waitUntil([&] {

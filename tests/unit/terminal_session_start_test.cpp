@@ -27,7 +27,7 @@ int reportStartUntilQ(int report) {
   std::string error;
   auto session = openSession(error);
   if (!session) return 90;
-  platform::Platform p = session->platform(gStorage);
+  platform::Platform p = session->platform();
   writeString(report, startOf(p));
   waitForKey(p, report, platform::characterKey('q'));
   return 0;
@@ -110,7 +110,7 @@ TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
     if (!session) return 90;
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
-    platform::Platform p = session->platform(gStorage);
+    platform::Platform p = session->platform();
     // The seed's time was read before the wait for the answer, not after it.
     auto hundredths = [](const platform::TimeOfDay& t) {
       return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
@@ -172,7 +172,7 @@ TEST_P(StartUpQuestions, NeverHoldTheStartLong) {
     if (!session) return 90;
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
-    platform::Platform p = session->platform(gStorage);
+    platform::Platform p = session->platform();
     writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n");
     p.display.present(frameWithText("READY"), CursorView{}, kCleared);
     waitForKey(p, report, platform::characterKey('q'));
