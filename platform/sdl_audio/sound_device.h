@@ -15,14 +15,15 @@
 
 namespace platform::sdl_audio {
 
-// Samples per buffer the device asks for: 42.7 ms at 48 kHz. A buffer is
-// long enough to be refilled in time on a loaded machine (512 samples were
-// not; 4096 would render up to 170 ms ahead).
-constexpr std::size_t kBufferSamples = 2048;
+// Samples per buffer the device asks for: 10.7 ms at 48 kHz. A tone is
+// heard about a buffer after its key, so the buffer is short; with a busy
+// loop on every core it is still refilled in time (256 samples were not:
+// their tunes came out with holes).
+constexpr std::size_t kBufferSamples = 512;
 // How far behind the game's clock the device may fall before the rendering
-// skips ahead (a buffer asked for late, a stall): the callback's timing
-// wavers by a few milliseconds.
-constexpr std::int64_t kLateSamples = 2 * static_cast<std::int64_t>(kBufferSamples);
+// skips ahead (a buffer asked for late, a stall): 85 ms, since a sound
+// server asks for short buffers in bursts of several.
+constexpr std::int64_t kLateSamples = 4096;
 
 // Fills a buffer of the device with the next samples, on the audio thread.
 using RenderSamples = std::function<void(std::int16_t* out, std::size_t count)>;
