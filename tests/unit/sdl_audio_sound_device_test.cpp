@@ -423,6 +423,29 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
       << "the tunes moved against each other";
 }
 
+// The run a device was opened for is heard from the device's first buffer
+// on: a buffer after the run began, or at once from a device that took
+// longer than that to come up.
+TEST(SoundDevice, AFreshDeviceBeginsTheRunInItsFirstBuffer) {
+  for (std::int64_t opened : {std::int64_t{0}, kB / 3, kB, 3 * kB}) {
+    SCOPED_TRACE("opened after " + std::to_string(opened) + " samples");
+    Stream stream;
+    stream.audio().blockOpen(true);
+    stream.at(0);
+    stream.device().startRun(stream.now());
+    stream.device().append({kTicks, kDivisor, true});
+    stream.at(opened);
+    stream.audio().blockOpen(false);
+    ASSERT_TRUE(stream.audio().waitFor(1, 0));
+    stream.pullAt(opened);
+    stream.pullAt(opened + kB);
+    // Within a sample: the clock counts nanoseconds, the stream samples.
+    const std::int64_t from = stream.soundFrom(0);
+    EXPECT_NEAR(static_cast<double>(from), static_cast<double>(std::max<std::int64_t>(0, kB - opened)), 1.0);
+    EXPECT_TRUE(stream.toneAt(from, 0, kB));
+  }
+}
+
 TEST(SoundDevice, ABellThatComesWhileOneSoundsStartsWhenItEnds) {
   Stream stream;
   stream.at(0);
