@@ -637,7 +637,6 @@ class BusyLoad {
   }
   BusyLoad(const BusyLoad&) = delete;
   BusyLoad& operator=(const BusyLoad&) = delete;
-  std::size_t size() const { return pids_.size(); }
 
  private:
   std::vector<pid_t> pids_;
@@ -750,42 +749,6 @@ bool sameSounds(const std::vector<testing_support::Sound>& a,
   return true;
 }
 
-void row(const std::string& what, const std::string& game, const std::string& beside);
-
-// The rows of the key to the first sound, at rest and with a busy loop on
-// every core, and whether the loaded dials sound as those at rest.
-void firstSoundRows(const std::string& game, const std::string& pictures, int runs,
-                    const std::string& label) {
-  FirstSounds rest = dialTheBbs(game, pictures, runs, false);
-  FirstSounds loaded = dialTheBbs(game, pictures, runs, true);
-  auto latency = [](const FirstSounds& dials) {
-    if (dials.ms.empty()) return "not measured: " + dials.error;
-    return fixed(median(dials.ms), 1) + " (" + fixed(*std::min_element(dials.ms.begin(), dials.ms.end()), 1) +
-           "-" + fixed(*std::max_element(dials.ms.begin(), dials.ms.end()), 1) + ")";
-  };
-  std::string n = std::to_string(runs);
-  row("key to first sound, median of " + n + " (ms): " + label, latency(rest),
-      "null sink's monitor; goal: under 20");
-  row("key to first sound, busy loop on every core (ms): " + label, latency(loaded),
-      "median (least-most)");
-  if (rest.dials.empty() || loaded.dials.empty()) return;
-  int same = 0;
-  std::string first;
-  for (const auto& dial : loaded.dials) {
-    if (sameSounds(dial, rest.dials.front())) {
-      ++same;
-    } else if (first.empty()) {
-      first = "heard " + testing_support::describe(dial);
-    }
-  }
-  row("dials as at rest, busy loop on every core: " + label,
-      std::to_string(same) + " of " + std::to_string(loaded.dials.size()),
-      loaded.error.empty() ? "each sound within 3 ms and 3 %" : loaded.error);
-  if (!first.empty()) std::printf("  first that differed: %s\n  at rest: %s\n", first.c_str(),
-                                  testing_support::describe(rest.dials.front()).c_str());
-  std::fflush(stdout);
-}
-
 int bareHello() {
   std::fputs(kFirstFrame, stdout);
   std::fflush(stdout);
@@ -812,6 +775,49 @@ void row(const std::string& what, const std::string& game, const std::string& be
 
 std::string percent(const std::optional<double>& value) {
   return value ? fixed(*value, 2) + " %" : "not measured";
+}
+
+// The rows of the key to the first sound, at rest and with a busy loop on
+// every core, and whether the loaded dials sound as those at rest.
+void firstSoundRows(const std::string& game, const std::string& pictures, int runs,
+                    const std::string& label) {
+  FirstSounds rest = dialTheBbs(game, pictures, runs, false);
+  FirstSounds loaded = dialTheBbs(game, pictures, runs, true);
+  auto latency = [](const FirstSounds& dials) {
+    if (dials.ms.empty()) return "not measured: " + dials.error;
+    auto [least, most] = std::minmax_element(dials.ms.begin(), dials.ms.end());
+    return fixed(median(dials.ms), 1) + " (" + fixed(*least, 1) + "-" + fixed(*most, 1) + ")";
+  };
+  std::string n = std::to_string(runs);
+  row("key to first sound, median of " + n + " (ms): " + label, latency(rest),
+      "null sink's monitor; goal: under 20");
+  row("key to first sound, busy loop on every core (ms): " + label, latency(loaded),
+      "median (least-most)");
+  if (rest.dials.empty() || loaded.dials.empty()) return;
+  // Every dial against the first at rest: a hole anywhere shows as a sound
+  // cut in two or a note of another length or pitch.
+  const auto& reference = rest.dials.front();
+  std::string differed;
+  auto alike = [&](const FirstSounds& dials) {
+    int same = 0;
+    for (const auto& dial : dials.dials) {
+      if (sameSounds(dial, reference)) {
+        ++same;
+      } else if (differed.empty()) {
+        differed = testing_support::describe(dial);
+      }
+    }
+    return std::to_string(same) + " of " + std::to_string(dials.dials.size());
+  };
+  std::string atRest = alike(rest);
+  row("dials as the first at rest, busy loop on every core: " + label, alike(loaded),
+      atRest + " at rest; each sound within 3 ms, 3 %");
+  for (const FirstSounds* dials : {&rest, &loaded})
+    if (!dials->error.empty()) std::printf("  the dials stopped: %s\n", dials->error.c_str());
+  if (!differed.empty())
+    std::printf("  first that differed: %s\n  the first at rest: %s\n", differed.c_str(),
+                testing_support::describe(reference).c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace

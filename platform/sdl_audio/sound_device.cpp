@@ -303,9 +303,8 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
       // A device that has not yet asked for its second buffer may not have
       // played anything (a sound server that has just started can take two
       // seconds): it stays open until it asks, and then plays what it was
-      // opened for late, for
-      // at most kLongestLag. Closed sooner, the run would be lost, or heard
-      // only with the next one.
+      // opened for late, for at most kLongestLag. Closed sooner, the run
+      // would be lost, or heard only with the next one.
       if (!schedule.anchored) closeAt = std::max(closeAt, schedule.openedAt + kLongestLag + kLinger);
       Nanos now = schedule.clock.now();
       if (now < closeAt) {

@@ -21,8 +21,9 @@ namespace platform::sdl_audio {
 // their tunes came out with holes).
 constexpr std::size_t kBufferSamples = 512;
 // How far behind the game's clock the device may fall before the rendering
-// skips ahead (a buffer asked for late, a stall): 85 ms, since a sound
-// server asks for short buffers in bursts of several.
+// skips ahead (a buffer asked for late, a stall): 85 ms, eight buffers, as
+// how late a loaded machine runs the callback does not shrink with the
+// buffer, and each skip leaves a hole in what plays.
 constexpr std::int64_t kLateSamples = 4096;
 
 // Fills a buffer of the device with the next samples, on the audio thread.
