@@ -42,6 +42,9 @@ constexpr Nanos kLead = nanosOfSamples(static_cast<std::int64_t>(kBufferSamples)
 constexpr Nanos kLateNanos = nanosOfSamples(kLateSamples);
 // The latest a device that came up late may play what it was opened for.
 constexpr Nanos kLongestLag = 5 * kNanosPerSecond;
+// A new stream can lose its first milliseconds in the sound server: it
+// begins with at least this much silence.
+constexpr Nanos kFreshSilence = 5'000'000;
 // Runs waiting for a device that is late: the oldest goes first.
 constexpr std::size_t kMostRuns = 8;
 
@@ -168,7 +171,8 @@ struct Schedule {
       while (runs.size() > 1 && runs.front().wave.endsAt() < now - kLead - kLongestLag)
         runs.pop_front();
       Run& first = runs.front();
-      if (!first.placed) lag = std::clamp<Nanos>(now - kLead - first.start, 0, kLongestLag);
+      if (!first.placed)
+        lag = std::clamp<Nanos>(now - kLead - first.start + kFreshSilence, 0, kLongestLag);
     } else if (!anchored) {
       anchored = true;
       changed.notify_all();  // the device's thread learns how late it came up

@@ -15,15 +15,15 @@
 
 namespace platform::sdl_audio {
 
-// Samples per buffer the device asks for: 10.7 ms at 48 kHz. A tone is
-// heard about a buffer after its key, so the buffer is short; with a busy
-// loop on every core it is still refilled in time (256 samples were not:
-// their tunes came out with holes).
-constexpr std::size_t kBufferSamples = 512;
+// Samples per buffer the device asks for: 16 ms at 48 kHz. A tone is heard
+// about a buffer after its key, so the buffer is short; with a busy loop on
+// every core it is still refilled in time (with 512 samples, one tune in
+// five or ten came out with a hole, with 256 most).
+constexpr std::size_t kBufferSamples = 768;
 // How far behind the game's clock the device may fall before the rendering
-// skips ahead (a buffer asked for late, a stall): 85 ms, eight buffers, as
-// how late a loaded machine runs the callback does not shrink with the
-// buffer, and each skip leaves a hole in what plays.
+// skips ahead (a buffer asked for late, a stall): 85 ms, as how late a
+// loaded machine runs the callback does not shrink with the buffer, and each
+// skip leaves a hole in what plays.
 constexpr std::int64_t kLateSamples = 4096;
 
 // Fills a buffer of the device with the next samples, on the audio thread.

@@ -424,8 +424,8 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
 }
 
 // The run a device was opened for is heard from the device's first buffer
-// on: a buffer after the run began, or at once from a device that took
-// longer than that to come up.
+// on: a buffer after the run began, or after the 5 ms of silence a new
+// stream begins with from a device that took longer than that to come up.
 TEST(SoundDevice, AFreshDeviceBeginsTheRunInItsFirstBuffer) {
   for (std::int64_t opened : {std::int64_t{0}, kB / 3, kB, 3 * kB}) {
     SCOPED_TRACE("opened after " + std::to_string(opened) + " samples");
@@ -441,7 +441,8 @@ TEST(SoundDevice, AFreshDeviceBeginsTheRunInItsFirstBuffer) {
     stream.pullAt(opened + kB);
     // Within a sample: the clock counts nanoseconds, the stream samples.
     const std::int64_t from = stream.soundFrom(0);
-    EXPECT_NEAR(static_cast<double>(from), static_cast<double>(std::max<std::int64_t>(0, kB - opened)), 1.0);
+    const std::int64_t expected = std::max(sampleAt(5'000'000), kB - opened);
+    EXPECT_NEAR(static_cast<double>(from), static_cast<double>(expected), 1.0);
     EXPECT_TRUE(stream.toneAt(from, 0, kB));
   }
 }
@@ -594,7 +595,8 @@ TEST(SoundDevice, ADeviceThatAsksLateStillPlaysTheRunItWasOpenedFor) {
   audio->blockOpen(false);
   ASSERT_TRUE(audio->waitFor(1, 0));
   std::vector<std::int16_t> buffer = audio->pull();
-  EXPECT_EQ(buffer.front(), kAmplitude) << "the run did not begin with the first buffer";
+  EXPECT_NE(std::count(buffer.begin(), buffer.end(), kAmplitude), 0)
+      << "the run did not begin in the first buffer";
   EXPECT_EQ(audio->closes(), 0);
 }
 
@@ -615,8 +617,10 @@ TEST(SoundDevice, ADeviceThatWaitsAfterItsFirstBufferPlaysTheRunWhole) {
   ASSERT_TRUE(stream.audio().waitFor(1, 0));
   stream.pullAt(opened);
   for (std::int64_t k = 1; k * kB < length + 2 * kB; ++k) stream.pullAt(opened + waited + k * kB);
-  EXPECT_TRUE(stream.toneAt(0, 0, length)) << "the run was not played whole from the first buffer";
-  EXPECT_EQ(stream.soundEnd(0), length);
+  const std::int64_t from = stream.soundFrom(0);
+  EXPECT_LT(from, kB) << "the first buffer did not play the run";
+  EXPECT_TRUE(stream.toneAt(from, 0, length)) << "the run was not played whole";
+  EXPECT_EQ(stream.soundEnd(from), from + length);
 }
 
 TEST(SoundDevice, ReopensALostDeviceAtTheNextRun) {
