@@ -7,6 +7,9 @@
 //   bench echo         the bare raw-mode echo program
 //   bench bells GAME PICTURES [RUNS]
 //                      the BBS's two bells recorded on a PulseAudio null sink
+//   bench first-sound PICTURES RUNS GAME...
+//                      the key to the first sound of a dial, for each game in
+//                      turn (a build before a change beside one after it)
 // GAME is the binary, PICTURES the folder of its .b files; the game runs in a
 // fresh folder with copies of them. WINDOWS_BUILD, a folder that
 // scripts/build-windows --tests filled, adds the Windows game's first frame
@@ -613,6 +616,139 @@ int recordBells(const std::string& game, const std::string& pictures, int runs) 
   return whole == runs ? 0 : 1;
 }
 
+// Busy loops on every core, started at construction and ended with the
+// object: a machine that has its hands full.
+class BusyLoad {
+ public:
+  BusyLoad() {
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < std::max(1L, cores); ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        volatile unsigned long spins = 0;
+        for (;;) spins = spins + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~BusyLoad() {
+    for (pid_t pid : pids_) kill(pid, SIGKILL);
+    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+  BusyLoad(const BusyLoad&) = delete;
+  BusyLoad& operator=(const BusyLoad&) = delete;
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+// The dials of the BBS with the 9.6 Baud modem (the tune, then the refusal's
+// two bells) on a recorded null sink, each after the sound device was let go:
+// from the Enter that dials to the tune's first sample, and each dial's sounds.
+struct FirstSounds {
+  std::vector<double> ms;  // key to first sample, each dial
+  std::vector<std::vector<testing_support::Sound>> dials;
+  std::string error;  // why the dials stopped short
+};
+
+FirstSounds dialTheBbs(const std::string& game, const std::string& pictures, int runs,
+                       bool loaded) {
+  FirstSounds result;
+  std::optional<std::string> pulseaudio = NullSink::binary();
+  if (!pulseaudio) {
+    result.error = "pulseaudio not installed";
+    return result;
+  }
+  NullSink server(*pulseaudio, "module-null-sink rate=48000 channels=1");
+  if (!server.record()) {
+    result.error = "no recording (the server or parec)";
+    return result;
+  }
+  std::string dir = gameFolder(pictures);
+  {
+    Pty pty({game, "--data-dir", dir}, dir, clientEnv(server));
+    auto until = [&](const std::function<bool()>& condition, double ms) {
+      auto start = Clock::now();
+      while (!condition()) {
+        if (msSince(start) > ms) return false;
+        pty.pump(20);
+      }
+      return true;
+    };
+    auto letGo = [&] { return !server.playing(); };
+    bool ready = pty.waitForText(kIntroPicture, 20000) && (pty.send(" "), true) &&
+                 pty.waitForText(kWelcomePrompt, 5000) && (pty.send("1\r"), true) &&
+                 pty.waitForText("Choice (1-7):", 5000);
+    if (!ready) result.error = "the game did not reach its menu";
+    std::optional<BusyLoad> load;
+    if (loaded) load.emplace();
+    // The first dial sets the tempo the later ones keep: it is not counted.
+    for (int run = 0; ready && run <= runs; ++run) {
+      if (!until(letGo, 10000)) {
+        result.error = "the device was not let go";
+        break;
+      }
+      pty.send("2");
+      pty.drain(50);
+      // The recording's clock: the earliest moment each count of samples was
+      // seen gives when sample 0 was played, at the latest. Seen every
+      // millisecond from a while before the key until the sound is there.
+      double origin = 1e300;  // seconds on the steady clock
+      auto seconds = [] {
+        return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+      };
+      auto look = [&] {
+        std::size_t count = server.recorded();
+        origin = std::min(origin, seconds() - static_cast<double>(count) / 48000);
+        return count;
+      };
+      for (auto start = Clock::now(); msSince(start) < 200;) {
+        look();
+        pty.pump(1);
+      }
+      std::size_t from = look();
+      double key = seconds();
+      pty.send("\r");
+      std::optional<std::size_t> first;
+      for (auto start = Clock::now(); !first && msSince(start) < 3000;) {
+        std::size_t to = look();
+        std::vector<std::int16_t> got = server.samples(from, to);
+        auto loud = std::find_if(got.begin(), got.end(), testing_support::sounds);
+        if (loud != got.end()) first = from + static_cast<std::size_t>(loud - got.begin());
+        pty.pump(1);
+      }
+      // The tune and the bells have played once the device is let go again.
+      if (!first || !pty.waitForText("Press any key to return", 15000) || !until(letGo, 15000)) {
+        result.error = "no sound after dial " + std::to_string(run);
+        break;
+      }
+      if (run > 0) {
+        result.ms.push_back((origin + static_cast<double>(*first) / 48000 - key) * 1000);
+        result.dials.push_back(testing_support::soundsOf(server.samples(*first, server.recorded())));
+      }
+      pty.send(" ");
+      if (!pty.waitForText("Choice (1-7):", 5000)) {
+        result.error = "no menu after dial " + std::to_string(run);
+        break;
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return result;
+}
+
+// Whether two dials sound the same: the same sounds, each within 3 ms and 3 %.
+bool sameSounds(const std::vector<testing_support::Sound>& a,
+                const std::vector<testing_support::Sound>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(a[i].milliseconds - b[i].milliseconds) >= 3 ||
+        std::abs(a[i].hertz - b[i].hertz) >= b[i].hertz * 0.03)
+      return false;
+  }
+  return true;
+}
+
 int bareHello() {
   std::fputs(kFirstFrame, stdout);
   std::fflush(stdout);
@@ -641,6 +777,49 @@ std::string percent(const std::optional<double>& value) {
   return value ? fixed(*value, 2) + " %" : "not measured";
 }
 
+// The rows of the key to the first sound, at rest and with a busy loop on
+// every core, and whether the loaded dials sound as those at rest.
+void firstSoundRows(const std::string& game, const std::string& pictures, int runs,
+                    const std::string& label) {
+  FirstSounds rest = dialTheBbs(game, pictures, runs, false);
+  FirstSounds loaded = dialTheBbs(game, pictures, runs, true);
+  auto latency = [](const FirstSounds& dials) {
+    if (dials.ms.empty()) return "not measured: " + dials.error;
+    auto [least, most] = std::minmax_element(dials.ms.begin(), dials.ms.end());
+    return fixed(median(dials.ms), 1) + " (" + fixed(*least, 1) + "-" + fixed(*most, 1) + ")";
+  };
+  std::string n = std::to_string(runs);
+  row("key to first sound, median of " + n + " (ms): " + label, latency(rest),
+      "null sink's monitor; goal: under 20");
+  row("key to first sound, busy loop on every core (ms): " + label, latency(loaded),
+      "median (least-most)");
+  if (rest.dials.empty() || loaded.dials.empty()) return;
+  // Every dial against the first at rest: a hole anywhere shows as a sound
+  // cut in two or a note of another length or pitch.
+  const auto& reference = rest.dials.front();
+  std::string differed;
+  auto alike = [&](const FirstSounds& dials) {
+    int same = 0;
+    for (const auto& dial : dials.dials) {
+      if (sameSounds(dial, reference)) {
+        ++same;
+      } else if (differed.empty()) {
+        differed = testing_support::describe(dial);
+      }
+    }
+    return std::to_string(same) + " of " + std::to_string(dials.dials.size());
+  };
+  std::string atRest = alike(rest);
+  row("dials as the first at rest, busy loop on every core: " + label, alike(loaded),
+      atRest + " at rest; each sound within 3 ms, 3 %");
+  for (const FirstSounds* dials : {&rest, &loaded})
+    if (!dials->error.empty()) std::printf("  the dials stopped: %s\n", dials->error.c_str());
+  if (!differed.empty())
+    std::printf("  first that differed: %s\n  the first at rest: %s\n", differed.c_str(),
+                testing_support::describe(reference).c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -650,6 +829,14 @@ int main(int argc, char** argv) {
     return recordBells(std::filesystem::absolute(argv[2]).string(),
                        std::filesystem::absolute(argv[3]).string(),
                        argc > 4 ? std::atoi(argv[4]) : 20);
+  if (argc >= 5 && std::string_view(argv[1]) == "first-sound") {
+    // bench first-sound PICTURES RUNS GAME...: the rows for each game in turn.
+    std::printf("| %-62s | %-24s | %-28s |\n", "measure", "game", "beside it");
+    for (int i = 4; i < argc; ++i)
+      firstSoundRows(std::filesystem::absolute(argv[i]).string(),
+                     std::filesystem::absolute(argv[2]).string(), std::atoi(argv[3]), argv[i]);
+    return 0;
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: bench GAME PICTURES [FIRST_DIAL_TICKS [WINDOWS_BUILD]]\n");
     return 2;
@@ -740,6 +927,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   server.reset();
+  firstSoundRows(bench.game, bench.pictures, kRuns, "PulseAudio null sink");
 
   std::string windowError;
   std::optional<Bench::Idle> window = bench.windowAtPrompt(kIdleSeconds, windowError);

@@ -42,6 +42,9 @@ constexpr Nanos kLead = nanosOfSamples(static_cast<std::int64_t>(kBufferSamples)
 constexpr Nanos kLateNanos = nanosOfSamples(kLateSamples);
 // The latest a device that came up late may play what it was opened for.
 constexpr Nanos kLongestLag = 5 * kNanosPerSecond;
+// A new stream can lose its first milliseconds in the sound server: it
+// begins with at least this much silence.
+constexpr Nanos kFreshSilence = 5'000'000;
 // Runs waiting for a device that is late: the oldest goes first.
 constexpr std::size_t kMostRuns = 8;
 
@@ -130,13 +133,6 @@ struct Schedule {
     std::lock_guard lock(mutex);
     std::fill(out, out + count, std::int16_t{0});
     if (ending) return;  // the clock may be gone
-    // A new stream can lose its first milliseconds in the sound server: a
-    // fresh device starts with a buffer of silence.
-    if (fresh) {
-      fresh = false;
-      streamSample += static_cast<std::int64_t>(count);
-      return;
-    }
     followClock(clock.now());
     const auto end = streamSample + static_cast<std::int64_t>(count);
     for (std::int64_t at = streamSample; at < end;) {
@@ -161,21 +157,32 @@ struct Schedule {
   }
 
   // Where this buffer stands against the clock, and where the runs just
-  // begun start in it.
+  // begun start in it. The first buffer of a stream plays what is due at
+  // once, but only the second shows the device's pace: a sound server that
+  // has just started takes the first buffer and asks for the next a second
+  // or two later, and then plays from that first buffer on.
   void followClock(Nanos now) {
     if (!sounding()) lag = 0;
     // The clock time of stream sample 0 that this buffer says.
     Nanos origin = now - kLead - nanosOfSamples(streamSample);
-    if (!anchored) {
-      anchored = true;
-      changed.notify_all();  // the device's thread learns how late it came up
+    if (streamSample == 0) {
       streamOrigin = origin;
       // What ended long before the device came up is not played any more.
       while (runs.size() > 1 && runs.front().wave.endsAt() < now - kLead - kLongestLag)
         runs.pop_front();
       Run& first = runs.front();
-      if (!first.placed) lag = std::clamp<Nanos>(now - kLead - first.start, 0, kLongestLag);
-    } else if (origin > streamOrigin + kLateNanos) {
+      if (!first.placed)
+        lag = std::clamp<Nanos>(now - kLead - first.start + kFreshSilence, 0, kLongestLag);
+    } else if (!anchored) {
+      anchored = true;
+      changed.notify_all();  // the device's thread learns how late it came up
+      // A device that waited after its first buffer plays on from it, late
+      // by as much (up to kLongestLag in all).
+      Nanos waited = std::clamp<Nanos>(origin - streamOrigin, 0, kLongestLag - lag);
+      lag += waited;
+      streamOrigin += waited;
+    }
+    if (origin > streamOrigin + kLateNanos) {
       skip(sampleAt(origin - streamOrigin));
       streamOrigin = origin;
     } else if (origin < streamOrigin) {
@@ -238,7 +245,6 @@ struct Schedule {
   // A device has just opened: its stream starts, and the runs it was opened
   // for have not yet been placed in it.
   void newStream() {
-    fresh = true;
     anchored = false;
     streamSample = 0;
     lag = 0;
@@ -261,8 +267,7 @@ struct Schedule {
 
   // The stream of the open device.
   Nanos openedAt = 0;             // on the game's clock
-  bool fresh = false;             // it has just opened
-  bool anchored = false;          // streamOrigin holds: the device has asked for samples
+  bool anchored = false;          // streamOrigin holds: the device has asked for samples twice
   Nanos streamOrigin = 0;         // the clock time stream sample 0 stands for
   std::int64_t streamSample = 0;  // the next sample to render
   Nanos lag = 0;                  // how late the device came up for what sounds
@@ -299,11 +304,11 @@ void driveDevice(const std::shared_ptr<Schedule>& shared, std::unique_ptr<AudioS
       if (!open) open = openDevice();
     } else if (open) {
       Nanos closeAt = schedule.soundsUntil() + kLinger;
-      // A device that has not yet asked for samples has played nothing (a
-      // sound server that has just started can take two seconds): it stays
-      // open until it asks, and then plays what it was opened for late, for
-      // at most kLongestLag. Closed sooner, the run would be lost, or heard
-      // only with the next one.
+      // A device that has not yet asked for its second buffer may not have
+      // played anything (a sound server that has just started can take two
+      // seconds): it stays open until it asks, and then plays what it was
+      // opened for late, for at most kLongestLag. Closed sooner, the run
+      // would be lost, or heard only with the next one.
       if (!schedule.anchored) closeAt = std::max(closeAt, schedule.openedAt + kLongestLag + kLinger);
       Nanos now = schedule.clock.now();
       if (now < closeAt) {

@@ -16,14 +16,16 @@
 
 namespace platform::sdl_audio {
 
-// Samples per buffer the device asks for: 42.7 ms at 48 kHz. A buffer is
-// long enough to be refilled in time on a loaded machine (512 samples were
-// not; 4096 would render up to 170 ms ahead).
-constexpr std::size_t kBufferSamples = 2048;
+// Samples per buffer the device asks for: 16 ms at 48 kHz. A tone is heard
+// about a buffer after its key, so the buffer is short; with a busy loop on
+// every core it is still refilled in time (with 512 samples, one tune in
+// five or ten came out with a hole, with 256 most).
+constexpr std::size_t kBufferSamples = 768;
 // How far behind the game's clock the device may fall before the rendering
-// skips ahead (a buffer asked for late, a stall): the callback's timing
-// wavers by a few milliseconds.
-constexpr std::int64_t kLateSamples = 2 * static_cast<std::int64_t>(kBufferSamples);
+// skips ahead (a buffer asked for late, a stall): 85 ms, as how late a
+// loaded machine runs the callback does not shrink with the buffer, and each
+// skip leaves a hole in what plays.
+constexpr std::int64_t kLateSamples = 4096;
 
 // Fills a buffer of the device with the next samples, on the audio thread.
 using RenderSamples = std::function<void(std::int16_t* out, std::size_t count)>;

@@ -16,11 +16,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/game_fixture.h"
+#include "tests/support/null_sink.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -29,7 +29,6 @@ using namespace testing_support;
 using SoundServer = GameTest;
 
 constexpr const char* kPulseAudio = "/usr/bin/pulseaudio";
-constexpr int kRate = 48000;
 
 // A program started with standard output to a file; SIGTERM ends it.
 class Program {
@@ -155,43 +154,13 @@ class PulseServer {
   std::unique_ptr<Program> subscriber_;
 };
 
-// One sound of a recording: how long it lasts and its pitch.
-struct Sound {
-  double milliseconds;
-  double hertz;
-};
-
-// The sounds of a recording of 16-bit mono samples: the game's square wave
-// stands far from zero wherever it sounds, and a note's gap is silence.
-std::vector<Sound> soundsOf(const std::string& file) {
+// The samples of a recording of 16-bit mono samples.
+std::vector<std::int16_t> samplesOf(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::int16_t> samples;
   std::int16_t sample;
   while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
-  std::vector<Sound> sounds;
-  constexpr std::size_t kGap = kRate / 200;  // 5 ms of silence parts two sounds
-  std::size_t i = 0;
-  while (i < samples.size()) {
-    if (std::abs(samples[i]) <= 2000) {
-      ++i;
-      continue;
-    }
-    std::size_t first = i, last = i, crossings = 0;
-    for (; i < samples.size() && i - last <= kGap; ++i) {
-      if (std::abs(samples[i]) <= 2000) continue;
-      if ((samples[i] < 0) != (samples[last] < 0)) ++crossings;
-      last = i;
-    }
-    double seconds = static_cast<double>(last - first) / kRate;
-    sounds.push_back({seconds * 1000, static_cast<double>(crossings) / 2 / seconds});
-  }
-  return sounds;
-}
-
-std::string describe(const std::vector<Sound>& sounds) {
-  std::ostringstream out;
-  for (const Sound& s : sounds) out << std::lround(s.milliseconds) << " ms " << std::lround(s.hertz) << " Hz, ";
-  return out.str();
+  return samples;
 }
 
 // A dial after the first, at the tempo the first left: the first tune's nine
@@ -257,7 +226,7 @@ TEST_F(SoundServer, EachTuneIsHeardWholeOnItsOwnDeviceAfterTheServerRestarts) {
     ASSERT_TRUE(term->waitForText(6, 1, "Connected to Eleeto Grammar School"));
     ASSERT_TRUE(server.allEnded(0));
     recorder.stop();
-    EXPECT_TRUE(isTheWholeDial(soundsOf(recording)));
+    EXPECT_TRUE(isTheWholeDial(soundsOf(samplesOf(recording))));
     begun = server.streams("new");
     term->send("2\r");
     ASSERT_TRUE(waitForPrompt(*term, 18, "Choice (1-7):  "));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +176,38 @@ std::string BellStretches::describe() const {
   }
   return (text.empty() ? "none" : text + " ms") + ", the wave started afresh " +
          std::to_string(restarts) + " time(s) within";
+}
+
+bool sounds(std::int16_t sample) { return std::abs(sample) > 2000; }
+
+std::vector<Sound> soundsOf(const std::vector<std::int16_t>& samples) {
+  std::vector<Sound> found;
+  constexpr std::size_t kGap = 48000 / 200;
+  std::size_t i = 0;
+  while (i < samples.size()) {
+    if (!sounds(samples[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t first = i, last = i, crossings = 0;
+    for (; i < samples.size() && i - last <= kGap; ++i) {
+      if (!sounds(samples[i])) continue;
+      if ((samples[i] < 0) != (samples[last] < 0)) ++crossings;
+      last = i;
+    }
+    double seconds = static_cast<double>(last - first) / 48000;
+    found.push_back({seconds * 1000, static_cast<double>(crossings) / 2 / seconds});
+  }
+  return found;
+}
+
+std::string describe(const std::vector<Sound>& sounds) {
+  std::string text;
+  for (const Sound& s : sounds) {
+    text += std::to_string(std::lround(s.milliseconds)) + " ms " +
+            std::to_string(std::lround(s.hertz)) + " Hz, ";
+  }
+  return text;
 }
 
 }  // namespace testing_support

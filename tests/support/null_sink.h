@@ -70,4 +70,16 @@ struct BellStretches {
 };
 BellStretches bellStretches(const std::vector<std::int16_t>& samples);
 
+// One sound of a recording of 16-bit mono samples at 48 kHz: how long it
+// lasts and its pitch. The game's square wave stands far from zero wherever
+// it sounds, and 5 ms of silence part two sounds (a note's gap, or a hole).
+struct Sound {
+  double milliseconds;
+  double hertz;
+};
+std::vector<Sound> soundsOf(const std::vector<std::int16_t>& samples);
+// Whether a sample stands far from zero, as the game's square wave does.
+bool sounds(std::int16_t sample);
+std::string describe(const std::vector<Sound>& sounds);
+
 }  // namespace testing_support

@@ -347,8 +347,8 @@ TEST(SoundDevice, StartsEachRunOnItsOwnSampleNotAtABuffersEdge) {
   stream.at(second);
   stream.device().startRun(stream.now());
   stream.device().append({kTicks, kDivisor, true});
-  for (std::int64_t k = 3; k < 8; ++k)
-    stream.pullAt(k * kB + 600);  // a little late, as callbacks are
+  for (std::int64_t k = 3; k * kB < second + 2 * sampleOfTick(kTicks); ++k)
+    stream.pullAt(k * kB + kB / 4);  // a little late, as callbacks are
   std::int64_t first = stream.soundFrom(0);
   ASSERT_GE(first, 0);
   std::int64_t next = stream.soundFrom(stream.soundEnd(first));
@@ -367,7 +367,9 @@ TEST(SoundDevice, FollowsTheDevicesBuffersAndLeavesAHoleWhereItFellBehind) {
   const Case cases[] = {
       {"buffers on time play on", {0, kB, 2 * kB, 3 * kB}, 2 * kB},
       {"a buffer as late as allowed still plays on", {0, kB, 2 * kB, 3 * kB + kSlack}, 2 * kB},
-      {"a buffer later than that skips what it missed", {0, kB, 2 * kB, 8 * kB}, 7 * kB},
+      {"a buffer later than that skips what it missed",
+       {0, kB, 2 * kB, 4 * kB + kSlack},
+       3 * kB + kSlack},
       {"buffers that came early do not shift the run", {0, kB, kB + 10, 2 * kB + 10}, 2 * kB},
   };
   for (const Case& c : cases) {
@@ -421,6 +423,30 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
       << "the tunes moved against each other";
 }
 
+// The run a device was opened for is heard from the device's first buffer
+// on: a buffer after the run began, or after the 5 ms of silence a new
+// stream begins with from a device that took longer than that to come up.
+TEST(SoundDevice, AFreshDeviceBeginsTheRunInItsFirstBuffer) {
+  for (std::int64_t opened : {std::int64_t{0}, kB / 3, kB, 3 * kB}) {
+    SCOPED_TRACE("opened after " + std::to_string(opened) + " samples");
+    Stream stream;
+    stream.audio().blockOpen(true);
+    stream.at(0);
+    stream.device().startRun(stream.now());
+    stream.device().append({kTicks, kDivisor, true});
+    stream.at(opened);
+    stream.audio().blockOpen(false);
+    ASSERT_TRUE(stream.audio().waitFor(1, 0));
+    stream.pullAt(opened);
+    stream.pullAt(opened + kB);
+    // Within a sample: the clock counts nanoseconds, the stream samples.
+    const std::int64_t from = stream.soundFrom(0);
+    const std::int64_t expected = std::max(sampleAt(5'000'000), kB - opened);
+    EXPECT_NEAR(static_cast<double>(from), static_cast<double>(expected), 1.0);
+    EXPECT_TRUE(stream.toneAt(from, 0, kB));
+  }
+}
+
 TEST(SoundDevice, ABellThatComesWhileOneSoundsStartsWhenItEnds) {
   Stream stream;
   stream.at(0);
@@ -430,10 +456,10 @@ TEST(SoundDevice, ABellThatComesWhileOneSoundsStartsWhenItEnds) {
   stream.at(kB + 300);  // the first bell still sounds: the second starts as it ends
   stream.device().startRun(nanosOfSample(0) + platform::tickNanos(kTicks));
   stream.device().append({kTicks, kDivisor, true});
-  for (std::int64_t k = 2; k < 8; ++k) stream.pullAt(k * kB);
+  const std::int64_t length = sampleOfTick(kTicks);
+  for (std::int64_t k = 2; k * kB < 2 * length + 2 * kB; ++k) stream.pullAt(k * kB);
   std::int64_t first = stream.soundFrom(0);
   ASSERT_GE(first, 0);
-  const std::int64_t length = sampleOfTick(kTicks);
   EXPECT_TRUE(stream.toneAt(first, 0, length));
   EXPECT_TRUE(stream.toneAt(first + length, 0, length))
       << "the second bell did not follow the first";
@@ -455,10 +481,10 @@ TEST(SoundDevice, ABellThatStartsAsTheOneBeforeEndsFollowsItOnADeviceThatCameUpL
   stream.at(cameUp / 2);  // rung while the first sounds on the clock
   stream.device().startRun(nanosOfSample(0) + platform::tickNanos(kTicks));
   stream.device().append({kTicks, kDivisor, true});
-  for (std::int64_t k = 0; k < 8; ++k) stream.pullAt(cameUp + k * kB);
+  const std::int64_t length = sampleOfTick(kTicks);
+  for (std::int64_t k = 0; k * kB < 2 * length + 2 * kB; ++k) stream.pullAt(cameUp + k * kB);
   std::int64_t first = stream.soundFrom(0);
   ASSERT_GE(first, 0);
-  const std::int64_t length = sampleOfTick(kTicks);
   EXPECT_TRUE(stream.toneAt(first, 0, length)) << "the first bell was cut";
   EXPECT_TRUE(stream.toneAt(first + length, 0, length)) << "the second did not follow it";
   EXPECT_EQ(stream.soundEnd(first + length), first + sampleOfTick(2 * kTicks));
@@ -546,7 +572,7 @@ TEST(SoundDevice, ClosesWhenTheRunIsOverAndOpensForTheNext) {
     device->startRun(clock.now());
     device->append({3, kDivisor, true});
     ASSERT_TRUE(audio->waitFor(run, run - 1));
-    audio->pull();  // the device asks for samples, as an open one does: first its silence
+    audio->pull();  // the device asks for samples, as an open one does
     audio->pull();
     ASSERT_TRUE(audio->waitFor(run, run)) << "the device stayed open with nothing to play";
   }
@@ -554,7 +580,8 @@ TEST(SoundDevice, ClosesWhenTheRunIsOverAndOpensForTheNext) {
 
 // A device that asks for its first samples only after its run has ended on
 // the game's clock (a sound server that has just started) stays open and
-// plays the run then, late, instead of closing with it unplayed.
+// plays the run then, late, from its first buffer, instead of closing with
+// it unplayed.
 TEST(SoundDevice, ADeviceThatAsksLateStillPlaysTheRunItWasOpenedFor) {
   auto audio = FakeAudio::make();
   ManualClock clock;
@@ -566,10 +593,33 @@ TEST(SoundDevice, ADeviceThatAsksLateStillPlaysTheRunItWasOpenedFor) {
   clock.set(2'000'000'000);  // the run ended 1.9 s before the device comes up
   audio->blockOpen(false);
   ASSERT_TRUE(audio->waitFor(1, 0));
-  audio->pull();  // the fresh device's silence
   std::vector<std::int16_t> buffer = audio->pull();
-  EXPECT_NE(std::count(buffer.begin(), buffer.end(), kAmplitude), 0) << "the run was not played";
+  EXPECT_NE(std::count(buffer.begin(), buffer.end(), kAmplitude), 0)
+      << "the run did not begin in the first buffer";
   EXPECT_EQ(audio->closes(), 0);
+}
+
+// A sound server that has just started takes the first buffer at once and
+// asks for the next only after a long wait: the run plays whole from the
+// first buffer on, with nothing skipped over the wait.
+TEST(SoundDevice, ADeviceThatWaitsAfterItsFirstBufferPlaysTheRunWhole) {
+  const std::int64_t opened = 3 * kB;  // the open took three buffers
+  const std::int64_t waited = sampleAt(1'900'000'000);
+  const std::int64_t length = sampleOfTick(kTicks);
+  Stream stream;
+  stream.audio().blockOpen(true);
+  stream.at(0);
+  stream.device().startRun(stream.now());
+  stream.device().append({kTicks, kDivisor, true});
+  stream.at(opened);
+  stream.audio().blockOpen(false);
+  ASSERT_TRUE(stream.audio().waitFor(1, 0));
+  stream.pullAt(opened);
+  for (std::int64_t k = 1; k * kB < length + 2 * kB; ++k) stream.pullAt(opened + waited + k * kB);
+  const std::int64_t from = stream.soundFrom(0);
+  EXPECT_LT(from, kB) << "the first buffer did not play the run";
+  EXPECT_TRUE(stream.toneAt(from, 0, length)) << "the run was not played whole";
+  EXPECT_EQ(stream.soundEnd(from), from + length);
 }
 
 TEST(SoundDevice, ReopensALostDeviceAtTheNextRun) {
@@ -583,7 +633,7 @@ TEST(SoundDevice, ReopensALostDeviceAtTheNextRun) {
   device->startRun(clock.now());
   device->append({kTicks, kDivisor, true});
   ASSERT_TRUE(audio->waitFor(2, 1));
-  audio->pull();  // the fresh device's silence
+  audio->pull();  // begun now, the run is heard a buffer later
   std::vector<std::int16_t> buffer = audio->pull();
   EXPECT_NE(std::count(buffer.begin(), buffer.end(), kAmplitude), 0)
       << "the new device plays the new run";
