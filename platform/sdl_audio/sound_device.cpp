@@ -350,8 +350,8 @@ std::thread startWithSignalsBlocked(std::shared_ptr<Schedule> schedule,
 
 class SdlSoundDevice final : public SoundDevice {
  public:
-  SdlSoundDevice(Clock& clock, common::SoundOptions settings, std::unique_ptr<AudioSystem> system)
-      : schedule_(std::make_shared<Schedule>(clock, settings)), system_(std::move(system)) {}
+  SdlSoundDevice(Clock& clock, common::SoundOptions options, std::unique_ptr<AudioSystem> system)
+      : schedule_(std::make_shared<Schedule>(clock, options)), system_(std::move(system)) {}
 
   ~SdlSoundDevice() override {
     if (!thread_.joinable()) return;
@@ -419,9 +419,9 @@ std::timed_mutex& sdlLock() {
   return *lock;
 }
 
-std::unique_ptr<SoundDevice> openSoundDevice(Clock& clock, common::SoundOptions settings,
+std::unique_ptr<SoundDevice> openSoundDevice(Clock& clock, common::SoundOptions options,
                                              std::unique_ptr<AudioSystem> system) {
-  return std::make_unique<SdlSoundDevice>(clock, settings, std::move(system));
+  return std::make_unique<SdlSoundDevice>(clock, options, std::move(system));
 }
 
 }  // namespace platform::sdl_audio

@@ -75,7 +75,7 @@ class SoundDevice : public ToneOutput {
 // again, and so also replaces a device that was lost. Never fails: without a
 // device the tones are dropped.
 std::unique_ptr<SoundDevice> openSoundDevice(
-    Clock& clock, common::SoundOptions settings = {},
+    Clock& clock, common::SoundOptions options = {},
     std::unique_ptr<AudioSystem> system = sdlAudioSystem());
 
 }  // namespace platform::sdl_audio
