@@ -74,6 +74,17 @@ Frame frameWhenScriptRunsOut(const std::vector<std::vector<Key>>& batches) {
   return ::testing::AssertionFailure() << mismatch;
 }
 
+const Frame& introFrame() {
+  static const Frame frame = frameWhenScriptRunsOut({});
+  return frame;
+}
+
+// Shift alone ends the intro's key wait and types nothing at the prompt.
+const Frame& welcomeFrame() {
+  static const Frame frame = frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}});
+  return frame;
+}
+
 class Window : public GameTest {
  protected:
   static constexpr int kScale = 2;  // 1440x800 is the largest that fits 1600x1000
@@ -111,16 +122,24 @@ class Window : public GameTest {
     // to the GLX library that called it, can name those allocations.
     environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + VORNAKESTER_WINDOW_LEAKS +
                           ":print_suppressions=0:fast_unwind_on_malloc=0");
+    std::vector<std::string> words = {VORNAKESTER_BINARY, "--data-dir", folder_.path()};
+    if (windowOption) words.push_back("--window");
+    launch(words, environment, *x, 10s, folder_.path() + "/window.stdout",
+           folder_.path() + "/window.stderr");
+  }
+
+  // Runs the command with no controlling terminal (the window is all there
+  // is), standard input from /dev/null, standard output and error to the
+  // files named or to /dev/null, and waits for its window on x.
+  void launch(std::vector<std::string> words, std::vector<std::string> environment, XServer& x,
+              std::chrono::milliseconds timeout, const std::string& out = "/dev/null",
+              const std::string& err = "/dev/null") {
     std::vector<char*> env;
     for (std::string& entry : environment) env.push_back(entry.data());
     env.push_back(nullptr);
-    std::vector<std::string> words = {VORNAKESTER_BINARY, "--data-dir", folder_.path()};
-    if (windowOption) words.push_back("--window");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    std::string out = folder_.path() + "/window.stdout";
-    std::string err = folder_.path() + "/window.stderr";
     std::fflush(nullptr);
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -131,11 +150,11 @@ class Window : public GameTest {
       dup2(in, 0);
       dup2(o, 1);
       dup2(e, 2);
-      setsid();  // no controlling terminal: the window is all there is
+      setsid();
       execve(argv[0], argv.data(), env.data());
       _exit(127);
     }
-    auto found = x->waitForWindow("Vornakester", 10s);
+    auto found = x.waitForWindow("Vornakester", timeout);
     ASSERT_TRUE(found) << "no window titled Vornakester";
     window_ = *found;
   }
@@ -154,6 +173,38 @@ class Window : public GameTest {
     } while (std::chrono::steady_clock::now() < until);
     return last;
   }
+
+  // Waits for the intro, ends its wait with Shift (which types nothing at
+  // the prompt) and waits for the welcome screen.
+  ::testing::AssertionResult reachWelcomeInWindow(std::chrono::milliseconds introTimeout = 10s,
+                                                  XServer* x = nullptr) {
+    if (!x) x = &x_;
+    ::testing::AssertionResult intro = waitForFrame(introFrame(), introTimeout, x);
+    if (!intro) return intro << " (the intro)";
+    x->press(XK_Shift_L);
+    return waitForFrame(welcomeFrame(), 10s, x);
+  }
+
+  // Whether the program ends with status 0 within the timeout; "still
+  // running " and after say when it should have ended.
+  ::testing::AssertionResult endsWithStatusZero(const std::string& after,
+                                                std::chrono::milliseconds timeout = 10s) {
+    std::optional<ExitStatus> exit = waitForExit(timeout);
+    if (!exit) return ::testing::AssertionFailure() << "still running " << after;
+    if (exit->exited() && exit->code() == 0) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failed = ::testing::AssertionFailure() << exit->describe();
+    if (std::filesystem::exists(file("window.stderr"))) failed << "\n" << readFile("window.stderr");
+    return failed;
+  }
+
+  // After an end that must leave everything as it was: the save file as
+  // kSaved wrote it, nothing on standard output, and standardError.
+  void expectNothingChanged(const std::string& standardError) {
+    EXPECT_EQ(readFile("VORNAKES.SAV"), kSaved);
+    EXPECT_EQ(readFile("window.stdout"), "");
+    EXPECT_EQ(readFile("window.stderr"), standardError);
+  }
+  static constexpr const char* kSaved = "\"saved\"\r\n";
 
   // The wait status once the program has ended.
   std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout = 10s) {
@@ -174,43 +225,23 @@ class Window : public GameTest {
   unsigned long window_ = 0;
 };
 
-const Frame& introFrame() {
-  static const Frame frame = frameWhenScriptRunsOut({});
-  return frame;
-}
-
-// Shift alone ends the intro's key wait and types nothing at the prompt.
-const Frame& welcomeFrame() {
-  static const Frame frame = frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}});
-  return frame;
-}
-
 TEST_F(Window, ShowsTheGamePixelForPixelAndEndsAtOnceWhenClosed) {
-  writeFile("VORNAKES.SAV", "\"saved\"\r\n");
+  writeFile("VORNAKES.SAV", kSaved);
   start();
-  ASSERT_TRUE(waitForFrame(introFrame()));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow());
   // 3 and Enter: the instructions.
   x_.press(XK_3);
   x_.press(XK_Return);
   ASSERT_TRUE(
       waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("3\r")})));
   x_.closeWindow(window_);
-  auto exit = waitForExit();
-  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
-                                                   << readFile("window.stderr");
-  EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
-  EXPECT_EQ(readFile("window.stdout"), "");
-  EXPECT_EQ(readFile("window.stderr"), "");
+  ASSERT_TRUE(endsWithStatusZero("after the window was closed"));
+  expectNothingChanged("");
 }
 
 TEST_F(Window, TheEndScreenEndsTheProgramAndAPromptCostsNoCpu) {
   start();
-  ASSERT_TRUE(waitForFrame(introFrame()));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow());
   // At the prompt the cursor blinks: a few wake-ups a second, nothing more.
   double before = cpuSeconds(pid_);
   auto started = std::chrono::steady_clock::now();
@@ -223,10 +254,7 @@ TEST_F(Window, TheEndScreenEndsTheProgramAndAPromptCostsNoCpu) {
   ASSERT_TRUE(
       waitForFrame(frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("4\r")})));
   x_.press(XK_space);  // "Press any key to end"
-  auto exit = waitForExit();
-  ASSERT_TRUE(exit.has_value()) << "still running after the end screen";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
-                                                   << readFile("window.stderr");
+  ASSERT_TRUE(endsWithStatusZero("after the end screen"));
 }
 
 // As from a desktop launcher: no terminal, but a display.
@@ -234,9 +262,7 @@ TEST_F(Window, WithNoTerminalButADisplayTheWindowOpensByItself) {
   start(false);
   ASSERT_TRUE(waitForFrame(introFrame()));
   x_.closeWindow(window_);
-  auto exit = waitForExit();
-  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero("after the window was closed"));
 }
 
 // A run-time error's report shows in the window, and its line goes to a
@@ -255,18 +281,14 @@ TEST_F(Window, AReadOnlySaveFileIsReportedOnStandardOutputToo) {
                                                 "[0-9A-F]{4}:[0-9A-F]{4}")))
       << line;
   x_.closeWindow(window_);
-  auto exit = waitForExit();
-  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero("after the window was closed"));
   EXPECT_EQ(readFile("VORNAKES.SAV"), "");
 }
 
 // The break stop shows in the window and waits for a key there.
 TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
   start();
-  ASSERT_TRUE(waitForFrame(introFrame()));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow());
   x_.press(XK_c, XK_Control_L);
   Frame stopped = frameWhenScriptRunsOut({{{platform::KeyKind::Modifier, 0}}, keysOf("\x03")});
   ASSERT_NE(stopped.cells, welcomeFrame().cells);
@@ -276,10 +298,7 @@ TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
   ASSERT_TRUE(pollUntil([&] { return sleepsWithoutDeadline(pid_); }, 10s))
       << "the game did not come to wait for a key";
   x_.press(XK_space);
-  auto exit = waitForExit();
-  ASSERT_TRUE(exit.has_value()) << "still running after the key";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
-                                                   << readFile("window.stderr");
+  ASSERT_TRUE(endsWithStatusZero("after the key"));
 }
 
 // Whether the image shows the frame at the largest whole-number scale that
@@ -317,9 +336,7 @@ TEST_F(Window, CtrlCAtAPromptBreaksInTheWindowAndAsksForAKey) {
 // whole-number scale that fits.
 TEST_F(Window, AltEnterWithNoWindowManagerCoversTheDisplayAndGoesBack) {
   start();
-  ASSERT_TRUE(waitForFrame(introFrame()));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow());
   WindowImage first = x_.capture(window_);
   struct Step {
     int x, y, width, height;
@@ -343,27 +360,18 @@ TEST_F(Window, AltEnterWithNoWindowManagerCoversTheDisplayAndGoesBack) {
     EXPECT_TRUE(last) << readFile("window.stderr");
   }
   x_.closeWindow(window_);
-  auto exit = waitForExit();
-  ASSERT_TRUE(exit.has_value());
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero("after the window was closed"));
 }
 
 // A window destroyed from outside ends the game as a close does, with a line
 // that says so.
 TEST_F(Window, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes) {
-  writeFile("VORNAKES.SAV", "\"saved\"\r\n");
+  writeFile("VORNAKES.SAV", kSaved);
   start();
-  ASSERT_TRUE(waitForFrame(introFrame()));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow());
   x_.destroyWindow(window_);
-  auto exit = waitForExit();
-  ASSERT_TRUE(exit.has_value()) << "still running after the window was destroyed";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
-                                                   << readFile("window.stderr");
-  EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
-  EXPECT_EQ(readFile("window.stdout"), "");
-  EXPECT_EQ(readFile("window.stderr"), "vornakester: the window was destroyed\n");
+  ASSERT_TRUE(endsWithStatusZero("after the window was destroyed"));
+  expectNothingChanged("vornakester: the window was destroyed\n");
 }
 
 // A display lost from outside (its connection ended as xkill does, or the
@@ -375,25 +383,17 @@ TEST_F(Window, ALostDisplayEndsTheGameAsADestroyedWindowDoes) {
     std::optional<XServer> own;
     XServer* x = &x_;
     if (serverEnds) x = &own.emplace(1600, 1000);
-    writeFile("VORNAKES.SAV", "\"saved\"\r\n");
+    writeFile("VORNAKES.SAV", kSaved);
     start(true, x);
-    ASSERT_TRUE(waitForFrame(introFrame(), 10s, x));
-    x->press(XK_Shift_L);
-    ASSERT_TRUE(waitForFrame(welcomeFrame(), 10s, x));
+    ASSERT_TRUE(reachWelcomeInWindow(10s, x));
     std::string display = x->name();
     if (serverEnds) {
       own.reset();
     } else {
       x->killClient(window_);
     }
-    auto exit = waitForExit();
-    ASSERT_TRUE(exit.has_value()) << "still running after the display was lost";
-    EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe() << "\n"
-                                                     << readFile("window.stderr");
-    EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
-    EXPECT_EQ(readFile("window.stdout"), "");
-    EXPECT_EQ(readFile("window.stderr"),
-              "vornakester: the connection to the display " + display + " was lost\n");
+    ASSERT_TRUE(endsWithStatusZero("after the display was lost"));
+    expectNothingChanged("vornakester: the connection to the display " + display + " was lost\n");
   }
 }
 
@@ -401,9 +401,7 @@ TEST_F(Window, ALostDisplayEndsTheGameAsADestroyedWindowDoes) {
 // and the game never sees it.
 TEST_F(Window, AltMMutesAndUnmutesAndTheTitleSaysSo) {
   start();
-  ASSERT_TRUE(waitForFrame(introFrame()));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow());
   x_.press(XK_m, XK_Alt_L);
   EXPECT_TRUE(x_.waitForWindow("Vornakester (muted)", 5s)) << "no muted title";
   x_.press(XK_m, XK_Alt_L);
@@ -426,9 +424,7 @@ TEST_F(Window, DISABLED_TheBbsRefusalRingsTwoWholeBellsOnARecordedNullSink) {
   ASSERT_TRUE(sink.record()) << "no recording: the server did not start, or parec is missing";
   start(true, nullptr, sink.address());
   std::vector<std::vector<Key>> keys = {{{platform::KeyKind::Modifier, 0}}, keysOf("1\r")};
-  ASSERT_TRUE(waitForFrame(introFrame(), 20s));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow(20s));
   x_.press(XK_1);
   x_.press(XK_Return);
   ASSERT_TRUE(waitForFrame(frameWhenScriptRunsOut(keys)));
@@ -485,36 +481,14 @@ class WindowsWindow : public Window {
     std::vector<std::string> words = {"/usr/bin/wine",
                                       std::string(build) + "/Vornakester/vornakester.exe",
                                       "--data-dir", "Z:" + folder_.path(), "--window"};
-    std::vector<char*> env;
-    for (std::string& entry : environment) env.push_back(entry.data());
-    env.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      int none = open("/dev/null", O_RDWR);
-      dup2(none, 0);
-      dup2(none, 1);
-      dup2(none, 2);
-      setsid();
-      execve(argv[0], argv.data(), env.data());
-      _exit(127);
-    }
-    auto found = x_.waitForWindow("Vornakester", 30s);
-    ASSERT_TRUE(found) << "no window titled Vornakester";
-    window_ = *found;
+    launch(words, environment, x_, 30s);
   }
 };
 
 TEST_F(WindowsWindow, ShowsTheLinuxWindowsPixelsAndEndsWhenClosed) {
-  writeFile("VORNAKES.SAV", "\"saved\"\r\n");
+  writeFile("VORNAKES.SAV", kSaved);
   startInWine();
-  ASSERT_TRUE(waitForFrame(introFrame(), 30s));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow(30s));
   x_.press(XK_3);
   x_.press(XK_Return);
   ASSERT_TRUE(
@@ -522,19 +496,15 @@ TEST_F(WindowsWindow, ShowsTheLinuxWindowsPixelsAndEndsWhenClosed) {
   x_.press(XK_m, XK_Alt_L);
   EXPECT_TRUE(x_.waitForWindow("Vornakester (muted)", 5s)) << "no muted title";
   x_.closeWindow(window_);
-  auto exit = waitForExit(20s);
-  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
-  EXPECT_EQ(readFile("VORNAKES.SAV"), "\"saved\"\r\n");
+  ASSERT_TRUE(endsWithStatusZero("after the window was closed", 20s));
+  EXPECT_EQ(readFile("VORNAKES.SAV"), kSaved);
 }
 
 // Alt+Enter fills the display with the picture centred at a whole scale, and
 // gives the window back.
 TEST_F(WindowsWindow, AltEnterFillsTheDisplayAndGivesTheWindowBack) {
   startInWine();
-  ASSERT_TRUE(waitForFrame(introFrame(), 30s));
-  x_.press(XK_Shift_L);
-  ASSERT_TRUE(waitForFrame(welcomeFrame()));
+  ASSERT_TRUE(reachWelcomeInWindow(30s));
   x_.press(XK_Return, XK_Alt_L);
   ::testing::AssertionResult full = ::testing::AssertionFailure();
   ASSERT_TRUE(pollUntil(
@@ -548,9 +518,7 @@ TEST_F(WindowsWindow, AltEnterFillsTheDisplayAndGivesTheWindowBack) {
   x_.press(XK_Return, XK_Alt_L);
   EXPECT_TRUE(waitForFrame(welcomeFrame()));
   x_.closeWindow(window_);
-  auto exit = waitForExit(20s);
-  ASSERT_TRUE(exit.has_value()) << "still running after the window was closed";
-  EXPECT_TRUE(exit->exited() && exit->code() == 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero("after the window was closed", 20s));
 }
 
 // A display named but not reached runs no game unseen on SDL's offscreen

@@ -73,14 +73,29 @@ void waitForKey(platform::Platform& p, int report, Key wanted) {
   }
 }
 
-int showUntilQ(int report, const Cells& cells, const platform::terminal::SessionOptions& options) {
+int inSession(const SessionBody& body, const platform::terminal::SessionOptions& options) {
   std::string error;
   auto session = openSession(error, options);
   if (!session) return 90;
   platform::Platform p = session->platform();
-  p.display.present(cells, CursorView{}, kCleared);
-  waitForKey(p, report, platform::characterKey('q'));
-  return 0;
+  return body(p, session);
+}
+
+int withReadyShown(const SessionBody& body, const CursorView& cursor) {
+  return inSession([&](platform::Platform& p, auto& session) {
+    p.display.present(frameWithText("READY"), cursor, kCleared);
+    return body(p, session);
+  });
+}
+
+int showUntilQ(int report, const Cells& cells, const platform::terminal::SessionOptions& options) {
+  return inSession(
+      [&](platform::Platform& p, auto&) {
+        p.display.present(cells, CursorView{}, kCleared);
+        waitForKey(p, report, platform::characterKey('q'));
+        return 0;
+      },
+      options);
 }
 
 int showReadyUntilQ(int report) { return showUntilQ(report, frameWithText("READY")); }

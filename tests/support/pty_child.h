@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -59,6 +60,17 @@ void writeString(int fd, std::string_view text);
 std::string describe(const std::vector<platform::Key>& keys);
 // Keys until one of them is the wanted one; everything received is reported.
 void waitForKey(platform::Platform& p, int report, platform::Key wanted);
+
+// The rest of a game process once its session is open: the session's
+// platform, and the session itself, which the body may end early by
+// resetting it. Returns the game's exit status.
+using SessionBody = std::function<int(platform::Platform& p,
+                                      std::unique_ptr<platform::terminal::Session>& session)>;
+// Opens the session and runs the body; status 90 where no session opens.
+int inSession(const SessionBody& body, const platform::terminal::SessionOptions& options = {});
+// The same with READY on the first row shown, with the cursor given, before
+// the body runs.
+int withReadyShown(const SessionBody& body, const CursorView& cursor = {});
 
 // The game process of most tests: opens the session, shows the frame and
 // waits for q.
@@ -195,6 +207,27 @@ class PtyChild {
   }
 
   void type(std::string_view bytes) { writeString(master_, bytes); }
+
+  // Ends a game that waits for q: by the signal, or by q where it is 0.
+  // Whether it ended so.
+  ::testing::AssertionResult endBy(int signal) {
+    if (signal) {
+      signalGame(signal);
+    } else {
+      type("q");
+    }
+    int status = finish();
+    return signal ? killedBy(status, signal) : exitedWith(status, 0);
+  }
+
+  // Whether the terminal is given back: in the modes it was found in, with
+  // its cursor shown.
+  ::testing::AssertionResult terminalGivenBack() const {
+    if (!sameModes(modes(), foundModes()))
+      return ::testing::AssertionFailure() << "the modes are not as they were found";
+    if (!screen.cursorVisible()) return ::testing::AssertionFailure() << "the cursor is hidden";
+    return ::testing::AssertionSuccess();
+  }
 
   // The terminal's answers to the game's questions go back to it at once,
   // unless they are held: then they wait in heldAnswers until released.

@@ -115,6 +115,9 @@ TEST(ComputerStorePurchase, RulesAndTexts) {
   const Rows kJoe{"Joe recommends that you purchase a Pentium desktop before you buy this,",
                   "otherwise it won't work."};
   const Rows kShort{"You do not have enough money to make that purchase"};
+  const Rows kCruddyBought{"Thank you for purchasing a Cruddy Scrambler.", "",
+                           "Your scrambler will be able to scramble many of today's telephone",
+                           "lines and prevent your calls being traced by amateur equipment."};
   const struct {
     const char* computer;
     const char* scrambler;
@@ -140,16 +143,7 @@ TEST(ComputerStorePurchase, RulesAndTexts) {
        &game::GameState::computer,
        "P166 Desktop"},
       {"486 Laptop", "None", 99, "2\r", "1\r", kShort, 99, &game::GameState::scrambler, "None"},
-      {"486 Laptop",
-       "None",
-       101,
-       "2\r",
-       "1\r",
-       {"Thank you for purchasing a Cruddy Scrambler.", "",
-        "Your scrambler will be able to scramble many of today's telephone",
-        "lines and prevent your calls being traced by amateur equipment."},
-       1,
-       &game::GameState::scrambler,
+      {"486 Laptop", "None", 101, "2\r", "1\r", kCruddyBought, 1, &game::GameState::scrambler,
        "Cruddy"},
       {"486 Laptop",
        "None",
@@ -180,16 +174,7 @@ TEST(ComputerStorePurchase, RulesAndTexts) {
        &game::GameState::scrambler,
        "Super"},
       // A weaker item replaces a better one and is paid for.
-      {"P166 Desktop",
-       "Super",
-       101,
-       "2\r",
-       "1\r",
-       {"Thank you for purchasing a Cruddy Scrambler.", "",
-        "Your scrambler will be able to scramble many of today's telephone",
-        "lines and prevent your calls being traced by amateur equipment."},
-       1,
-       &game::GameState::scrambler,
+      {"P166 Desktop", "Super", 101, "2\r", "1\r", kCruddyBought, 1, &game::GameState::scrambler,
        "Cruddy"},
       {"486 Laptop",
        "None",

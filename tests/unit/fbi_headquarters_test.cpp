@@ -71,14 +71,20 @@ TEST_F(FbiTest, BestEquipmentGetsTheMenu) {
   EXPECT_EQ(bells(), 1u);
 }
 
+// The best equipment, and the keys of a hack that gives the password and
+// then ends the key wait after the answer.
+void typeAHackWithThePassword(Visit& visit, const std::string& password) {
+  visit.equip("P166 Desktop", "Super", "Cable", 250);
+  visit.type("1\r");
+  visit.type(password + "\r");
+  visit.type("x");
+}
+
 TEST(FbiHack, WrongPasswordMissesAndTheCallerMayTryAgain) {
   for (const char* answer : {"pinecod", "pinecod77", "pinecod8", ""}) {
     SCOPED_TRACE(answer);
     Visit visit;
-    visit.equip("P166 Desktop", "Super", "Cable", 250);
-    visit.type("1\r");
-    visit.type(std::string(answer) + "\r");
-    visit.type("x");
+    typeAHackWithThePassword(visit, answer);
     EXPECT_EQ(sites::fbiHeadquarters(visit.game), Screen::DialUpMenu);
     const platform::Cells& prompt = visit.vp.framesAtWaits.at(1);
     EXPECT_EQ(Visit::rowsAt(prompt, 6, 11),
@@ -99,10 +105,7 @@ TEST(FbiHack, RightPasswordInAnyCaseWinsAndShowsKudos) {
   for (const char* answer : {"pinecod7", "PINECOD7", "PineCod7"}) {
     SCOPED_TRACE(answer);
     Visit visit;
-    visit.equip("P166 Desktop", "Super", "Cable", 250);
-    visit.type("1\r");
-    visit.type(std::string(answer) + "\r");
-    visit.type("x");
+    typeAHackWithThePassword(visit, answer);
     EXPECT_EQ(sites::fbiHeadquarters(visit.game), Screen::ProgramEnd);
 
     ASSERT_EQ(visit.vp.framesAtWaits.size(), 3u);

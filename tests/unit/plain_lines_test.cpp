@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -118,155 +119,161 @@ class PlainFrontEnd : public platform::Display, public platform::Keyboard {
   PlainLineScreen plain_;
 };
 
-void copyPictures() {
-  for (const char* name : {"intro.b", "die.b", "kudos.b"})
-    std::filesystem::copy_file(std::filesystem::path(VORNAKESTER_PICTURES) / name, name);
+// The whole game on the plain front end, in a fresh folder with the
+// pictures it shows.
+struct PlainGame {
+  PlainGame() {
+    for (const char* name : {"intro.b", "die.b", "kudos.b"})
+      std::filesystem::copy_file(std::filesystem::path(VORNAKESTER_PICTURES) / name, name);
+  }
+  // A shift key alone: it ends a key wait and leaves nothing typed at the
+  // next prompt.
+  void pressShift() { device.pressWhenIdle({{platform::KeyKind::Modifier, 0}}); }
+
+  testing_support::TempWorkDir folder;
+  VirtualPlatform device;
+  PlainFrontEnd front{device};
+  platform::Platform seam = front.platform();
+  console::Console console{seam, device.storage};
+};
+
+// The options of the Dail Up Menu, as each of its screens lists them.
+const std::vector<std::string> kDialUpOptions = {
+    "  1) Dial up Eleeto Grammar School",
+    "  2) Dial up Warlock's Underground BBS",
+    "  3) Dial up Bank",
+    "  4) Dial up FBI Headquarters",
+    "  5) Dial up Joe's Computer Store",
+    "  6) Save game",
+    "  7) Exit game",
+};
+
+// Lines and runs of lines joined in order.
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const std::vector<std::string>& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
+  return out;
 }
 
 // Intro, new game, the school dialled and hacked with a few guesses, a
 // refused guess, hang up, save, exit: every line once, in reading order, the
 // tombstone of the end screen as one line.
 TEST(PlainLines, AJourneyGivesEachNewLineOnceInReadingOrder) {
-  testing_support::TempWorkDir folder;
-  copyPictures();
-  VirtualPlatform device;
-  PlainFrontEnd front(device);
-  platform::Platform seam = front.platform();
-  console::Console console(seam, device.storage);
-  // One key at a time, as a player types; a shift key alone for a key wait,
-  // which leaves nothing typed at the next prompt.
-  const platform::Key kShift{platform::KeyKind::Modifier, 0};
-  device.pressWhenIdle({kShift});
+  PlainGame game;
+  // One key at a time, as a player types; a shift key alone for a key wait.
+  game.pressShift();
   for (const char* keys : {"1\r", "1\r", "1\r", "50\r", "75\r", "abc\r", "62\r", "56\r", "", "1\r",
                            "2\r", "6\r", "", "7\r", ""}) {
-    if (!*keys) device.pressWhenIdle({kShift});
-    for (const char* k = keys; *k; ++k) device.typeWhenIdle(std::string(1, *k));
+    if (!*keys) game.pressShift();
+    for (const char* k = keys; *k; ++k) game.device.typeWhenIdle(std::string(1, *k));
   }
-  EXPECT_EQ(app::runGame(console), 0);
-  front.end();
+  EXPECT_EQ(app::runGame(game.console), 0);
+  game.front.end();
 
-  const std::vector<std::string> expected = {
-      "Vornakester!",
-      "(c) Vornakester Crew, 1997 v0.1",
-      platform::common::pictureLine("intro.b"),
-      "VORNAKESTER!",
-      "Location: Welcome Screen                            Computer:",
-      "Money:  0                 Scrambler:                Modem:",
-      "Select an option:",
-      "  1) Start a new game",
-      "  2) Restore a previously saved game",
-      "  3) Read Instructions",
-      "  4) EXIT Vornakester game",
-      "Choose a number and press <ENTER>",
-      "Choice (1-4):  1",
-      "Location: Dail Up Menu                              Computer: 486 Laptop",
-      "Money:  250               Scrambler: None           Modem: 9.6 Baud",
-      "  1) Dial up Eleeto Grammar School",
-      "  2) Dial up Warlock's Underground BBS",
-      "  3) Dial up Bank",
-      "  4) Dial up FBI Headquarters",
-      "  5) Dial up Joe's Computer Store",
-      "  6) Save game",
-      "  7) Exit game",
-      "Choice (1-7):  1",
-      "<BEL>Location: Elleeto Grammar School                    Computer: 486 Laptop",
-      "Money:  249               Scrambler: None           Modem: 9.6 Baud",
-      "Connected to Eleeto Grammar School",
-      "  1) Hack student records",
-      "  2) Hang up",
-      "Choice (1-2):  1",
-      "Location: Eleeto Grammar School - Student Records   Computer: 486 Laptop",
-      "You must hack the student code.",
-      "You have 7 tries.",
-      "Hack the code (1-100):50",
-      "Tries  1",
-      "HIGHER.",
-      "Hack the code (1-100):75",
-      "Tries  2",
-      "LOWER.",
-      "Hack the code (1-100):abc",
-      "Redo from start",
-      "Hack the code (1-100):62",
-      "Tries  3",
-      "LOWER.",
-      "Hack the code (1-100):56",
-      "Well done, you hacked it in  4 tries!",
-      "You continue to hack and change one of your friend's marks.",
-      "Your friend is so pleased that he pays you 15 dollars!",
-      "Disconnected from Eleeto Grammar School",
-      "<BEL>Money:  264               Scrambler: None           Modem: 9.6 Baud",
-      "Press any key to return to Dail Up menu",
-      "Location: Dail Up Menu                              Computer: 486 Laptop",
-      "Select an option:",
-      "  1) Dial up Eleeto Grammar School",
-      "  2) Dial up Warlock's Underground BBS",
-      "  3) Dial up Bank",
-      "  4) Dial up FBI Headquarters",
-      "  5) Dial up Joe's Computer Store",
-      "  6) Save game",
-      "  7) Exit game",
-      "Choose a number and press <ENTER>",
-      "Choice (1-7):  1",
-      "<BEL>Location: Elleeto Grammar School                    Computer: 486 Laptop",
-      "Money:  263               Scrambler: None           Modem: 9.6 Baud",
-      "Connected to Eleeto Grammar School",
-      "  1) Hack student records",
-      "  2) Hang up",
-      "Choice (1-2):  2",
-      "<BEL>Location: Dail Up Menu                              Computer: 486 Laptop",
-      "Select an option:",
-      "  1) Dial up Eleeto Grammar School",
-      "  2) Dial up Warlock's Underground BBS",
-      "  3) Dial up Bank",
-      "  4) Dial up FBI Headquarters",
-      "  5) Dial up Joe's Computer Store",
-      "  6) Save game",
-      "  7) Exit game",
-      "Choice (1-7):  6",
-      "Your game has been saved!",
-      "<BEL>Press any key to return to Dail Up menu",
-      "Select an option:",
-      "  1) Dial up Eleeto Grammar School",
-      "  2) Dial up Warlock's Underground BBS",
-      "  3) Dial up Bank",
-      "  4) Dial up FBI Headquarters",
-      "  5) Dial up Joe's Computer Store",
-      "  6) Save game",
-      "  7) Exit game",
-      "Choose a number and press <ENTER>",
-      "Choice (1-7):  7",
-      "Location: End Screen                                Computer: 486 Laptop",
-      platform::common::drawingLine("R.I.P An Unworthy Opponent"),
-      "Press any key to end",
-      platform::common::pictureLine("die.b"),
-  };
-  EXPECT_EQ(front.transcript.lines(), expected);
+  const std::vector<std::string> expected = joined({
+      {
+          "Vornakester!",
+          "(c) Vornakester Crew, 1997 v0.1",
+          platform::common::pictureLine("intro.b"),
+          "VORNAKESTER!",
+          "Location: Welcome Screen                            Computer:",
+          "Money:  0                 Scrambler:                Modem:",
+          "Select an option:",
+          "  1) Start a new game",
+          "  2) Restore a previously saved game",
+          "  3) Read Instructions",
+          "  4) EXIT Vornakester game",
+          "Choose a number and press <ENTER>",
+          "Choice (1-4):  1",
+          "Location: Dail Up Menu                              Computer: 486 Laptop",
+          "Money:  250               Scrambler: None           Modem: 9.6 Baud",
+      },
+      kDialUpOptions,
+      {
+          "Choice (1-7):  1",
+          "<BEL>Location: Elleeto Grammar School                    Computer: 486 Laptop",
+          "Money:  249               Scrambler: None           Modem: 9.6 Baud",
+          "Connected to Eleeto Grammar School",
+          "  1) Hack student records",
+          "  2) Hang up",
+          "Choice (1-2):  1",
+          "Location: Eleeto Grammar School - Student Records   Computer: 486 Laptop",
+          "You must hack the student code.",
+          "You have 7 tries.",
+          "Hack the code (1-100):50",
+          "Tries  1",
+          "HIGHER.",
+          "Hack the code (1-100):75",
+          "Tries  2",
+          "LOWER.",
+          "Hack the code (1-100):abc",
+          "Redo from start",
+          "Hack the code (1-100):62",
+          "Tries  3",
+          "LOWER.",
+          "Hack the code (1-100):56",
+          "Well done, you hacked it in  4 tries!",
+          "You continue to hack and change one of your friend's marks.",
+          "Your friend is so pleased that he pays you 15 dollars!",
+          "Disconnected from Eleeto Grammar School",
+          "<BEL>Money:  264               Scrambler: None           Modem: 9.6 Baud",
+          "Press any key to return to Dail Up menu",
+          "Location: Dail Up Menu                              Computer: 486 Laptop",
+          "Select an option:",
+      },
+      kDialUpOptions,
+      {
+          "Choose a number and press <ENTER>",
+          "Choice (1-7):  1",
+          "<BEL>Location: Elleeto Grammar School                    Computer: 486 Laptop",
+          "Money:  263               Scrambler: None           Modem: 9.6 Baud",
+          "Connected to Eleeto Grammar School",
+          "  1) Hack student records",
+          "  2) Hang up",
+          "Choice (1-2):  2",
+          "<BEL>Location: Dail Up Menu                              Computer: 486 Laptop",
+          "Select an option:",
+      },
+      kDialUpOptions,
+      {
+          "Choice (1-7):  6",
+          "Your game has been saved!",
+          "<BEL>Press any key to return to Dail Up menu",
+          "Select an option:",
+      },
+      kDialUpOptions,
+      {
+          "Choose a number and press <ENTER>",
+          "Choice (1-7):  7",
+          "Location: End Screen                                Computer: 486 Laptop",
+          platform::common::drawingLine("R.I.P An Unworthy Opponent"),
+          "Press any key to end",
+          platform::common::pictureLine("die.b"),
+      },
+  });
+  EXPECT_EQ(game.front.transcript.lines(), expected);
 }
 
 // The intro's texts are written as they first appear, while the title and
 // the credit line still slide: the title at once, the credit line as it
 // comes in after the title's 20 frames, neither again as they move.
 TEST(PlainLines, TheIntroSaysEachTextOnceAsItFirstAppears) {
-  testing_support::TempWorkDir folder;
-  copyPictures();
-  VirtualPlatform device;
-  PlainFrontEnd front(device);
-  platform::Platform seam = front.platform();
-  console::Console console(seam, device.storage);
-  const platform::Key kShift{platform::KeyKind::Modifier, 0};
-  device.pressWhenIdle({kShift});
-  device.typeWhenIdle("4\r");
-  device.pressWhenIdle({kShift});
-  EXPECT_EQ(app::runGame(console), 0);
-  ASSERT_GE(front.said.size(), 3u);
-  EXPECT_EQ(front.said[0].text, "Vornakester!");
-  EXPECT_EQ(front.said[0].at, 0);
-  EXPECT_EQ(front.said[1].text, "(c) Vornakester Crew, 1997 v0.1");
+  PlainGame game;
+  game.pressShift();
+  game.device.typeWhenIdle("4\r");
+  game.pressShift();
+  EXPECT_EQ(app::runGame(game.console), 0);
+  const std::vector<PlainFrontEnd::Said>& said = game.front.said;
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_EQ(said[0].text, "Vornakester!");
+  EXPECT_EQ(said[0].at, 0);
+  EXPECT_EQ(said[1].text, "(c) Vornakester Crew, 1997 v0.1");
   // Each frame lasts until the clock, in hundredths, has moved on 0.06 s.
-  EXPECT_GE(front.said[1].at, 20 * 6 * testing_support::kSecond / 100);
-  EXPECT_LE(front.said[1].at, 20 * 7 * testing_support::kSecond / 100);
-  EXPECT_EQ(front.said[2].text, platform::common::pictureLine("intro.b"));
-  EXPECT_GT(front.said[2].at, front.said[1].at);
+  EXPECT_GE(said[1].at, 20 * 6 * testing_support::kSecond / 100);
+  EXPECT_LE(said[1].at, 20 * 7 * testing_support::kSecond / 100);
+  EXPECT_EQ(said[2].text, platform::common::pictureLine("intro.b"));
+  EXPECT_GT(said[2].at, said[1].at);
 }
 
 // A screen of blanks with texts at rows, from column 1.

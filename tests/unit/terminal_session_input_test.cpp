@@ -14,15 +14,12 @@ using namespace testing_support;
 TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
   PtyChild pty(25, 80);
   pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
-    waitForKey(p, report, {KeyKind::Enter, 0});
-    p.display.bell(p.clock.now());
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
+    return withReadyShown([report](platform::Platform& p, auto&) {
+      waitForKey(p, report, {KeyKind::Enter, 0});
+      p.display.bell(p.clock.now());
+      waitForKey(p, report, platform::characterKey('q'));
+      return 0;
+    });
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
   pty.type("a\x1b[A\xc3\xa9\x1b[1;5D");
@@ -46,26 +43,25 @@ TEST(TerminalSession, DeliversDecodedKeysAndTheLoneEscAfterItsPause) {
 TEST(TerminalSession, WaitSleepsUntilTheDeadline) {
   PtyChild pty(25, 80);
   pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{3, 3, true, false}, kCleared);
-    rusage before{};
-    getrusage(RUSAGE_THREAD, &before);
-    platform::Nanos start = p.clock.now();
-    auto keys = p.keyboard.waitForKeys(start + 300 * kMs);
-    platform::Nanos waited = p.clock.now() - start;
-    rusage after{};
-    getrusage(RUSAGE_THREAD, &after);
-    auto micros = [](const rusage& u) {
-      return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1'000'000 + u.ru_utime.tv_usec +
-             u.ru_stime.tv_usec;
-    };
-    writeString(report, "keys " + std::to_string(keys.size()) + " waited " +
-                            std::to_string(waited / kMs) + " cpu " +
-                            std::to_string((micros(after) - micros(before)) / 1000));
-    return 0;
+    return withReadyShown(
+        [report](platform::Platform& p, auto&) {
+          rusage before{};
+          getrusage(RUSAGE_THREAD, &before);
+          platform::Nanos start = p.clock.now();
+          auto keys = p.keyboard.waitForKeys(start + 300 * kMs);
+          platform::Nanos waited = p.clock.now() - start;
+          rusage after{};
+          getrusage(RUSAGE_THREAD, &after);
+          auto micros = [](const rusage& u) {
+            return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1'000'000 + u.ru_utime.tv_usec +
+                   u.ru_stime.tv_usec;
+          };
+          writeString(report, "keys " + std::to_string(keys.size()) + " waited " +
+                                  std::to_string(waited / kMs) + " cpu " +
+                                  std::to_string((micros(after) - micros(before)) / 1000));
+          return 0;
+        },
+        CursorView{3, 3, true, false});
   });
   int status = pty.finish();
   EXPECT_TRUE(exitedWith(status, 0));
@@ -94,12 +90,10 @@ TEST_P(ReportsLines, OnlyWhenStandardOutputIsNotTheTerminal) {
   PtyChild pty(25, 80);
   pty.start([&c](int report) {
     if (c.stdoutIsPipe) dup2(report, STDOUT_FILENO);
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.reportLine("Input past end of file in module VORNAKES at address 0001:0002");
-    return p.interactive ? 10 : 11;
+    return inSession([](platform::Platform& p, auto&) {
+      p.display.reportLine("Input past end of file in module VORNAKES at address 0001:0002");
+      return p.interactive ? 10 : 11;
+    });
   });
   int status = pty.finish();
   EXPECT_TRUE(WIFEXITED(status)) << status;

@@ -97,13 +97,7 @@ TEST(TerminalSession, CursorColourTheTerminalAnsweredIsPutBack) {
     });
     ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
     EXPECT_EQ(pty.screen.cursorColour(), "rgb:aa/aa/aa");
-    if (c.signal) {
-      pty.signalGame(c.signal);
-    } else {
-      pty.type("q");
-    }
-    int status = pty.finish();
-    EXPECT_TRUE(c.signal ? killedBy(status, c.signal) : exitedWith(status, 0));
+    EXPECT_TRUE(pty.endBy(c.signal));
     std::string after = pty.screen.cursorColour();
     EXPECT_EQ(after.empty() ? "rgb:ffff/0000/0000" : after, before);
   }
@@ -137,13 +131,7 @@ TEST(TerminalSession, TextColourIsTheCursorsGreyOnlyInMlterm) {
     });
     ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
     EXPECT_EQ(pty.screen.foregroundColour(), c.whileItRuns);
-    if (c.signal) {
-      pty.signalGame(c.signal);
-    } else {
-      pty.type("q");
-    }
-    int status = pty.finish();
-    EXPECT_TRUE(c.signal ? killedBy(status, c.signal) : exitedWith(status, 0));
+    EXPECT_TRUE(pty.endBy(c.signal));
     std::string after = pty.screen.foregroundColour();
     EXPECT_TRUE(after.empty() || after == "rgb:1234/5678/9abc") << after;
   }

@@ -76,36 +76,35 @@ TEST_P(RestoresModes, OnEveryWayOut) {
   pty.start(
       [&c](int report) {
         asATerminalThatTakesEverything();
-        std::string error;
-        auto session = openSession(error);
-        if (!session) return 90;
-        platform::Platform p = session->platform();
-        p.display.present(frameWithText("READY"), CursorView{2, 5, true, true}, kCleared);
-        waitForKey(p, report, platform::characterKey('q'));
-        switch (c.end) {
-          case End::Normal:
-          case End::Signal:
-            session.reset();
-            return 0;
-          case End::Abort:
-            std::abort();
-          case End::UncaughtException:
-            throwPastNoexcept();
-            return 93;
-          case End::Fault: {
-            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            *static_cast<volatile int*>(page) = 1;
-            return 91;
-          }
-          case End::Exit: {
-            // exit() without the session's own end; held from a static so
-            // that the leak checker does not take it for a leak.
-            static platform::terminal::Session* kept = session.release();
-            (void)kept;
-            std::exit(3);
-          }
-        }
-        return 92;
+        return withReadyShown(
+            [&c, report](platform::Platform& p, auto& session) {
+              waitForKey(p, report, platform::characterKey('q'));
+              switch (c.end) {
+                case End::Normal:
+                case End::Signal:
+                  session.reset();
+                  return 0;
+                case End::Abort:
+                  std::abort();
+                case End::UncaughtException:
+                  throwPastNoexcept();
+                  return 93;
+                case End::Fault: {
+                  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                  *static_cast<volatile int*>(page) = 1;
+                  return 91;
+                }
+                case End::Exit: {
+                  // exit() without the session's own end; held from a static so
+                  // that the leak checker does not take it for a leak.
+                  static platform::terminal::Session* kept = session.release();
+                  (void)kept;
+                  std::exit(3);
+                }
+              }
+              return 92;
+            },
+            CursorView{2, 5, true, true});
       },
       c.end != End::Normal && c.end != End::Signal);
 
@@ -168,16 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TerminalSession, ForeignExceptionEndsWithOneLineAndStatus70) {
   PtyChild pty(30, 80);
   pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
-    std::fputs("silenced while the game runs\n", stderr);
-    std::fflush(stderr);
-    waitForKey(p, report, platform::characterKey('q'));
-    throwPastNoexcept();
-    return 93;
+    return withReadyShown([report](platform::Platform& p, auto&) {
+      std::fputs("silenced while the game runs\n", stderr);
+      std::fflush(stderr);
+      waitForKey(p, report, platform::characterKey('q'));
+      throwPastNoexcept();
+      return 93;
+    });
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
   pty.type("q");
@@ -262,17 +258,14 @@ bool signalPending(pid_t pid, int signal) {
 TEST(TerminalSession, SignalDuringTheRestoreOnTheWayOutWaitsForIt) {
   PtyChild pty(25, 80);
   pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
-    waitForKey(p, report, platform::characterKey('q'));
-    // The restore's first write now blocks until the test lets output flow.
-    tcflow(STDOUT_FILENO, TCOOFF);
-    writeString(report, "closing\n");
-    session.reset();
-    return 0;
+    return withReadyShown([report](platform::Platform& p, auto& session) {
+      waitForKey(p, report, platform::characterKey('q'));
+      // The restore's first write now blocks until the test lets output flow.
+      tcflow(STDOUT_FILENO, TCOOFF);
+      writeString(report, "closing\n");
+      session.reset();
+      return 0;
+    });
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY"));
   pty.type("q");
@@ -286,8 +279,7 @@ TEST(TerminalSession, SignalDuringTheRestoreOnTheWayOutWaitsForIt) {
   pty.resumeOutput();
   int status = pty.finish();
   EXPECT_TRUE(killedBy(status, SIGTERM));
-  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
-  EXPECT_TRUE(pty.screen.cursorVisible());
+  EXPECT_TRUE(pty.terminalGivenBack());
 }
 
 // A report for a pipe whose reader has gone is lost, and that is all: the
@@ -299,12 +291,11 @@ TEST(TerminalSession, ReportToAClosedPipeIsNoSecondFault) {
     if (pipe(fds) != 0) return 91;
     close(fds[0]);
     dup2(fds[1], STDOUT_FILENO);
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    session->platform().display.reportLine("Disk full in module VORNAKES at address 0001:0002");
-    session.reset();
-    return 0;
+    return inSession([](platform::Platform& p, auto& session) {
+      p.display.reportLine("Disk full in module VORNAKES at address 0001:0002");
+      session.reset();
+      return 0;
+    });
   });
   int status = pty.finish();
   EXPECT_TRUE(exitedWith(status, 0));

@@ -11,17 +11,14 @@ using namespace testing_support;
 TEST(TerminalSession, TooSmallTerminalShowsBothSizesAndWaitsUntilItFits) {
   PtyChild pty(20, 60);
   pty.start([](int report) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    platform::Platform p = session->platform();
-    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
-    winsize size{};
-    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
-    writeString(report, "presented at " + std::to_string(size.ws_col) + "x" +
-                            std::to_string(size.ws_row) + "\n");
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
+    return withReadyShown([report](platform::Platform& p, auto&) {
+      winsize size{};
+      ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+      writeString(report, "presented at " + std::to_string(size.ws_col) + "x" +
+                              std::to_string(size.ws_row) + "\n");
+      waitForKey(p, report, platform::characterKey('q'));
+      return 0;
+    });
   });
 
   ASSERT_TRUE(pty.waitUntil([&] {
@@ -66,21 +63,14 @@ TEST(TerminalSession, ResizeRedrawsEverything) {
 // interrupt, with the terminal given back.
 TEST(TerminalSession, CtrlCWhileTooSmallInterrupts) {
   PtyChild pty(24, 80);
-  pty.start([](int) {
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    session->platform().display.present(frameWithText("READY"), CursorView{}, kCleared);
-    return 0;
-  });
+  pty.start([](int) { return withReadyShown([](platform::Platform&, auto&) { return 0; }); });
   ASSERT_TRUE(pty.waitUntil([&] {
     return pty.screen.words().find("80 columns by 24 rows") != std::string::npos;
   })) << pty.screen.text();
   pty.type("\x03");
   int status = pty.finish();
   EXPECT_TRUE(killedBy(status, SIGINT));
-  EXPECT_TRUE(sameModes(pty.modes(), foundModes()));
-  EXPECT_TRUE(pty.screen.cursorVisible());
+  EXPECT_TRUE(pty.terminalGivenBack());
 }
 
 // A storm of window-size signals costs nothing where the size stays, and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <ostream>
 
 #include "tests/support/pty_child.h"
@@ -24,13 +25,30 @@ std::string startOf(const platform::Platform& p) {
 // The game process of the start-up tests: opens the session, says where the
 // game starts, and reports its keys until q.
 int reportStartUntilQ(int report) {
-  std::string error;
-  auto session = openSession(error);
-  if (!session) return 90;
-  platform::Platform p = session->platform();
-  writeString(report, startOf(p));
-  waitForKey(p, report, platform::characterKey('q'));
-  return 0;
+  return inSession([report](platform::Platform& p, auto&) {
+    writeString(report, startOf(p));
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
+}
+
+// The game process of the tests of slow answers: opens the session; says
+// where the game starts, how long the opening took ("took" and
+// milliseconds) and what more says of the platform; shows READY on a screen
+// with the history given, and reports its keys until q.
+int reportStartAndTimeUntilQ(
+    int report, const platform::ScreenHistory& history,
+    const std::function<std::string(const platform::Platform&)>& more = {}) {
+  auto started = std::chrono::steady_clock::now();
+  return inSession([&](platform::Platform& p, auto&) {
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    writeString(report,
+                startOf(p) + "took " + std::to_string(took.count()) + "\n" + (more ? more(p) : ""));
+    p.display.present(frameWithText("READY"), CursorView{}, history);
+    waitForKey(p, report, platform::characterKey('q'));
+    return 0;
+  });
 }
 
 struct StartCase {
@@ -104,24 +122,16 @@ TEST(TerminalSession, ATerminalThatDoesNotAnswerHoldsTheStartBriefly) {
   showShellLines(pty.screen, 3);
   pty.holdAnswers = true;
   pty.start([](int report) {
-    auto started = std::chrono::steady_clock::now();
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started);
-    platform::Platform p = session->platform();
     // The seed's time was read before the wait for the answer, not after it.
-    auto hundredths = [](const platform::TimeOfDay& t) {
-      return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
-    };
-    constexpr int kDay = 24 * 3600 * 100;
-    int seedLag = (hundredths(p.clock.timeOfDay()) - hundredths(p.startTime.value()) + kDay) % kDay;
-    writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n" +
-                            (seedLag >= 9 ? "seed first\n" : "seed late\n"));
-    p.display.present(frameWithText("READY"), CursorView{}, platform::ScreenHistory{});
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
+    return reportStartAndTimeUntilQ(report, {}, [](const platform::Platform& p) {
+      auto hundredths = [](const platform::TimeOfDay& t) {
+        return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+      };
+      constexpr int kDay = 24 * 3600 * 100;
+      int seedLag =
+          (hundredths(p.clock.timeOfDay()) - hundredths(p.startTime.value()) + kDay) % kDay;
+      return seedLag >= 9 ? "seed first\n" : "seed late\n";
+    });
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_EQ(pty.screen.rowText(2), "");
@@ -166,17 +176,7 @@ TEST_P(StartUpQuestions, NeverHoldTheStartLong) {
   pty.start([&c](int report) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (c.term) setenv("TERM", c.term, 1);
-    auto started = std::chrono::steady_clock::now();
-    std::string error;
-    auto session = openSession(error);
-    if (!session) return 90;
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started);
-    platform::Platform p = session->platform();
-    writeString(report, startOf(p) + "took " + std::to_string(took.count()) + "\n");
-    p.display.present(frameWithText("READY"), CursorView{}, kCleared);
-    waitForKey(p, report, platform::characterKey('q'));
-    return 0;
+    return reportStartAndTimeUntilQ(report, kCleared);
   });
   ASSERT_TRUE(pty.showsOnFirstRow("READY")) << pty.screen.text();
   EXPECT_EQ(pty.screen.kittyFlags().size(), c.kitty ? 1u : 0u);
