@@ -162,6 +162,17 @@ class Pty {
     return text;
   }
 
+  // Reads the child's output until condition holds, at most the timeout;
+  // false when it still does not.
+  bool pumpUntil(const std::function<bool()>& condition, double timeoutMs) {
+    auto start = Clock::now();
+    while (!condition()) {
+      if (msSince(start) > timeoutMs) return false;
+      pump(20);
+    }
+    return true;
+  }
+
   // Waits for the child's end, at most the timeout; false when it still runs.
   bool waitForExit(double timeoutMs) {
     auto start = Clock::now();
@@ -577,14 +588,6 @@ int recordBells(const std::string& game, const std::string& pictures, int runs) 
   int done = 0;
   {
     Pty pty({game, "--data-dir", dir}, dir, clientEnv(server));
-    auto until = [&](const std::function<bool()>& condition, double ms) {
-      auto start = Clock::now();
-      while (!condition()) {
-        if (msSince(start) > ms) return false;
-        pty.pump(20);
-      }
-      return true;
-    };
     auto playing = [&] { return server.playing(); };
     auto letGo = [&] { return !server.playing(); };
     bool ready = pty.waitForText(kIntroPicture, 20000) && (pty.send(" "), true) &&
@@ -593,12 +596,12 @@ int recordBells(const std::string& game, const std::string& pictures, int runs) 
     for (int run = 1; ready && run <= runs; ++run) {
       // The device is let go half a second after the last sound: each dial
       // opens it anew.
-      if (!until(letGo, 10000)) break;
+      if (!pty.pumpUntil(letGo, 10000)) break;
       std::size_t from = server.recorded();
       pty.send("2\r");
       // Both bells have played once the device is let go again.
-      if (!pty.waitForText("Press any key to return", 15000) || !until(playing, 5000) ||
-          !until(letGo, 10000))
+      if (!pty.waitForText("Press any key to return", 15000) || !pty.pumpUntil(playing, 5000) ||
+          !pty.pumpUntil(letGo, 10000))
         break;
       testing_support::BellStretches bells =
           testing_support::bellStretches(server.samples(from, server.recorded()));
@@ -667,14 +670,6 @@ FirstSounds dialTheBbs(const std::string& game, const std::string& pictures, int
   std::string dir = gameFolder(pictures);
   {
     Pty pty({game, "--data-dir", dir}, dir, clientEnv(server));
-    auto until = [&](const std::function<bool()>& condition, double ms) {
-      auto start = Clock::now();
-      while (!condition()) {
-        if (msSince(start) > ms) return false;
-        pty.pump(20);
-      }
-      return true;
-    };
     auto letGo = [&] { return !server.playing(); };
     bool ready = pty.waitForText(kIntroPicture, 20000) && (pty.send(" "), true) &&
                  pty.waitForText(kWelcomePrompt, 5000) && (pty.send("1\r"), true) &&
@@ -684,7 +679,7 @@ FirstSounds dialTheBbs(const std::string& game, const std::string& pictures, int
     if (loaded) load.emplace();
     // The first dial sets the tempo the later ones keep: it is not counted.
     for (int run = 0; ready && run <= runs; ++run) {
-      if (!until(letGo, 10000)) {
+      if (!pty.pumpUntil(letGo, 10000)) {
         result.error = "the device was not let go";
         break;
       }
@@ -718,7 +713,7 @@ FirstSounds dialTheBbs(const std::string& game, const std::string& pictures, int
         pty.pump(1);
       }
       // The tune and the bells have played once the device is let go again.
-      if (!first || !pty.waitForText("Press any key to return", 15000) || !until(letGo, 15000)) {
+      if (!first || !pty.waitForText("Press any key to return", 15000) || !pty.pumpUntil(letGo, 15000)) {
         result.error = "no sound after dial " + std::to_string(run);
         break;
       }
