@@ -423,6 +423,19 @@ TEST(SoundDevice, PlaysTheRunWholeOnADeviceThatCameUpLate) {
       << "the tunes moved against each other";
 }
 
+// A run started at sample 0 on a device whose open took opened samples, and
+// the device's first buffer asked for as it came up.
+void startRunOnADeviceOpenedAfter(Stream& stream, std::int64_t opened) {
+  stream.audio().blockOpen(true);
+  stream.at(0);
+  stream.device().startRun(stream.now());
+  stream.device().append({kTicks, kDivisor, true});
+  stream.at(opened);
+  stream.audio().blockOpen(false);
+  ASSERT_TRUE(stream.audio().waitFor(1, 0));
+  stream.pullAt(opened);
+}
+
 // The run a device was opened for is heard from the device's first buffer
 // on: a buffer after the run began, or after the 5 ms of silence a new
 // stream begins with from a device that took longer than that to come up.
@@ -430,14 +443,8 @@ TEST(SoundDevice, AFreshDeviceBeginsTheRunInItsFirstBuffer) {
   for (std::int64_t opened : {std::int64_t{0}, kB / 3, kB, 3 * kB}) {
     SCOPED_TRACE("opened after " + std::to_string(opened) + " samples");
     Stream stream;
-    stream.audio().blockOpen(true);
-    stream.at(0);
-    stream.device().startRun(stream.now());
-    stream.device().append({kTicks, kDivisor, true});
-    stream.at(opened);
-    stream.audio().blockOpen(false);
-    ASSERT_TRUE(stream.audio().waitFor(1, 0));
-    stream.pullAt(opened);
+    startRunOnADeviceOpenedAfter(stream, opened);
+    if (HasFatalFailure()) return;
     stream.pullAt(opened + kB);
     // Within a sample: the clock counts nanoseconds, the stream samples.
     const std::int64_t from = stream.soundFrom(0);
@@ -607,14 +614,8 @@ TEST(SoundDevice, ADeviceThatWaitsAfterItsFirstBufferPlaysTheRunWhole) {
   const std::int64_t waited = sampleAt(1'900'000'000);
   const std::int64_t length = sampleOfTick(kTicks);
   Stream stream;
-  stream.audio().blockOpen(true);
-  stream.at(0);
-  stream.device().startRun(stream.now());
-  stream.device().append({kTicks, kDivisor, true});
-  stream.at(opened);
-  stream.audio().blockOpen(false);
-  ASSERT_TRUE(stream.audio().waitFor(1, 0));
-  stream.pullAt(opened);
+  startRunOnADeviceOpenedAfter(stream, opened);
+  if (HasFatalFailure()) return;
   for (std::int64_t k = 1; k * kB < length + 2 * kB; ++k) stream.pullAt(opened + waited + k * kB);
   const std::int64_t from = stream.soundFrom(0);
   EXPECT_LT(from, kB) << "the first buffer did not play the run";
